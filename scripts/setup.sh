@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing wxTwinpane needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config git ccache
+  libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
+  zlib1g-dev libminizip-dev libbz2-dev libarchive-dev libmspack-dev libmsi-dev libgsf-1-dev
+  mdbtools-dev gettext
+  # tests, fuzzing and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+  xvfb xauth xdotool imagemagick x11-utils dbus-x11 at-spi2-core
+  zip unzip p7zip-full libarchive-tools arj xorriso genisoimage
+  libdsk-utils cpmtools gcab msitools cabextract libgsf-bin
+  vsftpd iputils-ping hyperfine time
+  # runtime helpers the program calls
+  xdg-utils desktop-file-utils shared-mime-info adwaita-icon-theme hicolor-icon-theme xterm
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
