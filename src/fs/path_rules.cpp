@@ -41,7 +41,7 @@ std::string join_path(std::string_view dir, std::string_view name, char sep) {
 
 PathParts split_path(std::string_view path) {
     PathParts p;
-    size_t slash = path.find_last_of("/\\");
+    size_t slash = path.find_last_of('/');
     size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
     p.dir = std::string(path.substr(0, name_start));
     std::string_view name = path.substr(name_start);

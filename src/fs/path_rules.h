@@ -1,7 +1,7 @@
 // Text rules for paths inside the file-system layer.
 //
-// Both '/' and '\' are accepted as separators on input; a driver class says which one it uses
-// inside itself. Paths are UTF-8 byte strings and may hold bytes that are not valid UTF-8.
+// The separator is '/'. On this platform '\' is an ordinary character of a file name, so it never
+// splits a path. Paths are UTF-8 byte strings and may hold bytes that are not valid UTF-8.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace tp::fs {
 
-inline bool is_separator(char c) { return c == '/' || c == '\\'; }
+inline bool is_separator(char c) { return c == '/'; }
 
 // Cuts a path after every separator; each component keeps its trailing separator, the last one
 // may lack it. A path that begins with two separators is a network path: its first component runs
@@ -27,7 +27,7 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
-// Compares character by character, '/' and '\' equal, case ignored (ASCII) unless case_sensitive.
+// Compares byte by byte, case ignored (ASCII) unless case_sensitive.
 // A trailing lone '.' component on one side equals the end of the other. Answers <0, 0, >0.
 int compare_paths(std::string_view left, std::string_view right, bool case_sensitive);
 

@@ -1,0 +1,9 @@
+#include "fs/classes.h"
+
+namespace tp::fs {
+
+// The operations of this class are not written yet: resolution passes it over.
+const FSDriverClass kWinssClass = {
+    .capabilities = 0x11, .name = "winss", .extension = "winss", .separator = '/', .unix_mode = false};
+
+} // namespace tp::fs

@@ -1,0 +1,9 @@
+#include "fs/classes.h"
+
+namespace tp::fs {
+
+// The operations of this class are not written yet: resolution passes it over.
+const FSDriverClass kZipClass = {
+    .capabilities = 0x15, .name = "zip", .extension = "zip", .separator = '/', .unix_mode = false};
+
+} // namespace tp::fs

@@ -1,0 +1,519 @@
+// The file-system layer: driver classes, drivers, file objects, directory enumerators,
+// locations and the routines that work across drivers.
+//
+// Every folder a pane shows, every file an operation copies and every file a viewer reads goes
+// through this layer. It is plain procedural code:
+// - A driver class (FSDriverClass) is a constant record describing one kind of file system
+//   (local disk, FTP, each archive and image format): a header and 21 operation slots.
+// - A driver (FSDriver) is one mounted, reference-counted instance of a class with a parent
+//   (a zip inside an ISO image inside a local folder is three drivers).
+// - File objects (FSFile) and directory enumerators (FSDir) are opened from a driver and carry
+//   their own operation tables.
+// Results: 0 for success, non-zero (usually -1) for failure with the cause in errno; opening and
+// mounting return an object or nullptr. No exceptions cross this layer.
+//
+// Texts are UTF-8 byte strings; names that are not valid UTF-8 pass through unchanged. Paths
+// given to a driver are relative to its root. The separator is '/' for every class: on this
+// platform '\' is an ordinary character of a file name (see docs/platform.md).
+//
+// Threads: the layer has no locks. One driver chain (and everything opened from it) must be used
+// by one thread at a time; reference counts are plain counters.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tp::fs {
+
+struct FSDriver;
+struct FSDriverClass;
+struct FSFile;
+struct FSDir;
+struct FSRoot;
+struct FSCopyParams;
+struct FSTreeNode;
+struct FSArchiveItem;
+using FSTreeList = std::vector<FSTreeNode>;
+
+// ---------------------------------------------------------------------------------------------
+// Entry record
+
+// Attribute bits of the Windows layout.
+enum : uint32_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+    kAttrNormal = 0x80,
+    kAttrTemporary = 0x100,
+    kAttrSparse = 0x200,
+};
+
+// Mode bits of the unix layout (the POSIX values).
+enum : uint32_t {
+    kModeTypeMask = 0xF000,
+    kModeDirectory = 0x4000,
+    kModeRegular = 0x8000,
+    kModeSymlink = 0xA000,
+    kModeOwnerWrite = 0x0080,
+};
+
+// A time field that is not known is 0. All-ones bits mark the parent entry of a listing, and as
+// an argument of make_dir / set_time they mean "no time" or "now" (each operation says which).
+inline constexpr int64_t kTimeAllOnes = -1;
+
+// One directory entry in one of two layouts, chosen by the unix-mode flag of the class that made
+// it. The Windows layout uses `attributes` and creation/access/write times; the unix layout uses
+// the stat fields, with the status-change time in `ctime`. Code that reads a record asks
+// `unix_layout` (or the predicates below) rather than assuming.
+//
+// The unix fields have the natural widths of this platform (64-bit inode and device, 32-bit ids)
+// so that nothing is cut; only the semantics of the two layouts matter to callers.
+struct FSEntry {
+    bool unix_layout = false;
+    uint32_t attributes = 0; // Windows layout
+    uint64_t device = 0;     // unix layout from here ...
+    uint64_t inode = 0;
+    uint32_t mode = 0;
+    uint32_t link_count = 0;
+    uint32_t user_id = 0;
+    uint32_t group_id = 0;
+    uint64_t special_device = 0; // ... to here
+    int64_t size = 0;
+    int64_t ctime = 0; // creation time (Windows layout) or status-change time (unix layout)
+    int64_t atime = 0; // last access
+    int64_t mtime = 0; // last write / modification
+    std::string name;  // a bare name, or a path relative to the driver root where a producer says so
+
+    bool is_directory() const {
+        return unix_layout ? (mode & kModeTypeMask) == kModeDirectory : (attributes & kAttrDirectory) != 0;
+    }
+    bool is_symlink() const { return unix_layout && (mode & kModeTypeMask) == kModeSymlink; }
+    bool is_read_only() const {
+        return unix_layout ? (mode & kModeOwnerWrite) == 0 : (attributes & kAttrReadOnly) != 0;
+    }
+};
+
+// Translates a record into the other layout: directory bit <-> mode type, read-only bit <->
+// owner-write, times and size copied, creation time <-> status-change time. Converting a record
+// from the Windows layout clears its temporary and sparse bits. A record already in the wanted
+// layout is returned unchanged.
+FSEntry convert_entry(const FSEntry& e, bool to_unix_layout);
+
+// ---------------------------------------------------------------------------------------------
+// Driver class
+
+// Open modes of open_file (bits). For a container's mount_path, bit kOpenExisting means an
+// existing container is opened; without it a new container is created.
+enum : int {
+    kOpenRead = 1,
+    kOpenWrite = 2,
+    kOpenExisting = 4,
+    kOpenCreate = 8,
+    kOpenProbe = kOpenRead | kOpenExisting,   // 5: read, used when a file is probed as a container
+    kOpenUpdate = kOpenWrite | kOpenExisting, // 6: update in place
+    kOpenNew = kOpenCreate | kOpenWrite,      // 10: create for writing
+};
+
+// Capability bits of a class. 0x01: mounts on a file (a container). 0x08: a single-stream
+// compressor. 0x10: has folders. The other bits are carried as the registry table gives them.
+enum : uint32_t {
+    kCapContainer = 0x01,
+    kCapSingleStream = 0x08,
+    kCapFolders = 0x10,
+};
+
+struct FSDriverClass {
+    uint32_t capabilities;
+    const char* name;      // the class name ("zip")
+    const char* extension; // the extension a container class claims, nullptr for others
+    char separator;        // the separator used inside the class ('/' on this platform)
+    bool unix_mode;        // entry records of this class use the unix layout
+
+    // 0: mounts a driver on `path` in `parent` (host: a folder; container: a file path).
+    FSDriver* (*mount_path)(FSRoot* root, FSDriver* parent, const std::string& path, int mode,
+                            const std::string& argument) = nullptr;
+    // 1: drops one reference; at zero closes the driver (a container also closes the file it was
+    // mounted on and releases its parent). Clears *slot.
+    void (*release)(FSDriver** slot) = nullptr;
+    // 2: mounts a container on an already open file object positioned at 0. On success the driver
+    // takes over the caller's reference on the file; on failure the caller keeps it.
+    FSDriver* (*mount_file)(FSFile* file) = nullptr;
+    // 3: hands back the file object a container was mounted on (the caller now owns that
+    // reference) and frees the class state.
+    FSFile* (*unmount)(FSDriver* driver) = nullptr;
+    // 4: the class name of the mounted driver.
+    int (*type_name)(FSDriver* driver, std::string* out) = nullptr;
+    // 5: non-zero when nothing may be written.
+    int (*is_read_only)(FSDriver* driver) = nullptr;
+    // 6: integrity test; non-zero when the content is sound.
+    int (*test)(FSDriver* driver) = nullptr;
+    // 7: creates a folder; a time other than kTimeAllOnes becomes the folder's time.
+    int (*make_dir)(FSDriver* driver, const std::string& path, int64_t time) = nullptr;
+    // 8: renames or moves inside the driver.
+    int (*rename)(FSDriver* driver, const std::string& from, const std::string& to) = nullptr;
+    // 9: deletes a file or an empty folder.
+    int (*remove)(FSDriver* driver, const std::string& path) = nullptr;
+    // 10: 0 when the path exists (the record, when given, is filled; its name is the stored name).
+    int (*stat)(FSDriver* driver, const std::string& path, FSEntry* out) = nullptr;
+    // 11: sets attributes (Windows layout) or mode (unix layout).
+    int (*set_attr)(FSDriver* driver, const std::string& path, uint32_t value) = nullptr;
+    // 12: appends descriptive lines about the driver; answers 0 when the class has none.
+    int (*info_lines)(FSDriver* driver, std::vector<std::string>* lines) = nullptr;
+    // 13: sets the times of a file or folder (kTimeAllOnes: now).
+    int (*set_time)(FSDriver* driver, const std::string& path, int64_t time) = nullptr;
+    // 14: opens an enumerator on a folder (empty path: the driver root).
+    FSDir* (*open_dir)(FSDriver* driver, const std::string& path) = nullptr;
+    // 15: the label of the volume.
+    int (*volume_label)(FSDriver* driver, std::string* out) = nullptr;
+    // 16: total and free bytes; the two extra outputs are 0 where the class has nothing to say.
+    int (*free_space)(FSDriver* driver, uint64_t* total, uint64_t* free, uint64_t* extra1,
+                      uint64_t* extra2) = nullptr;
+    // 17: copies the whole content into target/target_path in one pass.
+    int (*extract_all)(FSDriver* driver, FSDriver* target, const std::string& target_path,
+                       FSCopyParams* params) = nullptr;
+    // 18: fills this container from a listed tree of another driver in one pass.
+    int (*pack)(FSDriver* driver, FSDriver* source, const std::string& source_path, const FSTreeList* list,
+                FSCopyParams* params) = nullptr;
+    // 19: the whole content as archive items.
+    int (*list_items)(FSDriver* driver, std::vector<FSArchiveItem>* out) = nullptr;
+    // 20: opens a file object. `entry`, when given for a new file, is applied at the last close
+    // (name aside: times and attributes).
+    FSFile* (*open_file)(FSDriver* driver, const std::string& path, int mode, const FSEntry* entry) = nullptr;
+};
+
+// Shared stubs for class slots: they convert to any slot type returning int.
+// kStubZero / kStubOne answer 0 / 1; kStubFail sets errno to ENOTSUP and answers -1 ("not supported").
+// An empty slot (nullptr) also means "not supported"; callers test the optional slots
+// (extract_all, pack, list_items, info_lines, free_space) before calling them.
+template <int N> struct FSStub {
+    template <class... A> using Fn = int (*)(A...);
+    template <class... A> constexpr operator Fn<A...>() const { return &answer<A...>; }
+
+  private:
+    template <class... A> static int answer(A...) {
+        if constexpr (N < 0) errno = ENOTSUP;
+        return N;
+    }
+};
+inline constexpr FSStub<0> kStubZero{};
+inline constexpr FSStub<1> kStubOne{};
+inline constexpr FSStub<-1> kStubFail{};
+
+// ---------------------------------------------------------------------------------------------
+// Driver
+
+using FSChangeHook = void (*)(FSDriver* driver, const std::string& path, void* user);
+
+struct FSDriver {
+    FSRoot* root = nullptr;
+    FSDriver* parent = nullptr; // nullptr for a root driver such as host
+    const FSDriverClass* cls = nullptr;
+    std::string path; // container: its file path in the parent; host: the mounted root ("/")
+    int refs = 1;
+    FSChangeHook change_hook = nullptr; // called with a path after writes and renames
+    void* hook_user = nullptr;
+    bool unix_mode = false; // copied from the class
+    void* state = nullptr;  // owned by the class
+};
+
+// Adds one reference to the driver and to every driver above it.
+void driver_add_ref(FSDriver* d);
+// Releases one reference on the driver (through its class) and clears *slot.
+void driver_release(FSDriver** slot);
+// Calls the change hook, when one is installed.
+void driver_notify_change(FSDriver* d, const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
+// File object
+
+enum : int { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+
+struct FSFileOps {
+    int (*close)(FSFile* f) = nullptr; // 0: drop a reference; at zero flush and close
+    int64_t (*read)(FSFile* f, void* buf, size_t count) = nullptr; // 1: bytes read, 0 at the end, -1 on error
+    int64_t (*write)(FSFile* f, const void* buf, size_t n) = nullptr; // 2: bytes written, -1 on error
+    int (*seek)(FSFile* f, int64_t offset, int origin) = nullptr;     // 3
+    int (*read_line)(FSFile* f, std::string* line) = nullptr; // 4: without the line end; non-zero at the end
+    int64_t (*tell)(FSFile* f) = nullptr;                     // 5
+    int (*truncate)(FSFile* f) = nullptr;                     // 6: at the current position
+    int (*stat)(FSFile* f, FSEntry* out) = nullptr;           // 7
+    int64_t (*length)(FSFile* f) = nullptr;                   // 8
+    int (*set_length)(FSFile* f, int64_t length) = nullptr;   // 9: empty when the driver cannot preallocate
+    int (*path)(FSFile* f, std::string* out) = nullptr;       // 10
+    int (*eof)(FSFile* f) = nullptr;                          // 11
+    int (*copy_from)(FSFile* f, FSFile* source, FSCopyParams* params, const FSEntry* entry) = nullptr; // 12
+    int (*error)(FSFile* f) = nullptr;                                                                 // 13
+    int (*set_time)(FSFile* f, int64_t time) = nullptr;                                                // 14
+    void (*unused)() = nullptr;                                                                        // 15
+};
+
+struct FSFile {
+    FSDriver* driver = nullptr; // one reference held on it (and through it on its chain)
+    const FSFileOps* ops = nullptr;
+    std::string path; // the path it was opened with
+    int refs = 1;
+    bool written = false;
+    bool has_pending = false;
+    FSEntry pending; // applied at the last close of a written file when has_pending
+    void* state = nullptr;
+};
+
+void file_add_ref(FSFile* f);
+// Closes (drops one reference) and clears *slot; answers the close result.
+int file_close(FSFile** slot);
+
+// ---------------------------------------------------------------------------------------------
+// Directory enumerator
+
+struct FSDirOps {
+    int (*next)(FSDir* d, FSEntry* out) = nullptr; // 0 while entries come, non-zero at the end
+    void (*close)(FSDir* d) = nullptr;             // frees the enumerator
+};
+
+struct FSDir {
+    FSDriver* driver = nullptr;
+    std::string path;
+    const FSDirOps* ops = nullptr;
+    void* state = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Stream I/O record: containers read and write their container file only through this record,
+// built over a file object of the parent driver. That is what makes nesting work.
+
+struct FSIoFuncs {
+    void* (*open)(void* opaque, const char* name, int mode) = nullptr;
+    size_t (*read)(void* opaque, void* handle, void* buf, size_t count) = nullptr;
+    size_t (*write)(void* opaque, void* handle, const void* buf, size_t count) = nullptr;
+    int64_t (*tell)(void* opaque, void* handle) = nullptr;
+    int (*seek)(void* opaque, void* handle, int64_t offset, int origin) = nullptr; // 0 on success
+    int (*close)(void* opaque, void* handle) = nullptr;
+    int (*error)(void* opaque, void* handle) = nullptr;
+    void* opaque = nullptr;
+};
+
+// A record whose handle is the file object itself: open answers `file` (no new reference; close
+// does not close it). The file object must outlive every use of the record.
+FSIoFuncs io_over_file(FSFile* file);
+
+// ---------------------------------------------------------------------------------------------
+// Library root and registry
+
+struct FSRoot {
+    FSDriver* host = nullptr; // the default host driver, mounted at "/"
+    std::string temp_dir;     // scratch folder for local copies (made by the application)
+    size_t copy_buffer = 512 * 1024;
+    // Drivers call this during long internal copies; 0 answers "cancel".
+    int (*progress)(int64_t done, int64_t total, void* user) = nullptr;
+    void* progress_user = nullptr;
+};
+
+// Class identifiers: rows of the registry table. kClassNone means "no location".
+enum FSClassId : int {
+    kClassIso = 0,
+    kClassTar = 1,
+    kClassDsk = 2,
+    kClassHost = 3,
+    kClassZip = 4,
+    kClassFtp = 5,
+    kClassArj = 6,
+    kClassGzip = 7,
+    kClassBzip = 8,
+    kClassCab = 9,
+    kClassMsi = 10,
+    kClassWinss = 11,
+    kClassWcx = 12,
+    kClassRar = 13,
+    kClassNone = 14,
+};
+inline constexpr int kClassCount = 14;
+
+struct FSRegistryRow {
+    const FSDriverClass* cls; // the class record
+    const char* setting_key;  // the option that enables it (nullptr for host)
+    bool enabled_by_default;
+};
+// The fixed table of the 14 known classes, by identifier.
+const FSRegistryRow& registry_row(int class_id);
+// The identifier of a class record, or kClassNone for classes outside the table (memory).
+int class_id_of(const FSDriverClass* cls);
+
+// The ordered list of enabled classes that resolution offers files to.
+struct FSRegistry {
+    std::vector<const FSDriverClass*> classes;
+    bool contains(int class_id) const;
+};
+// The process-wide registry, filled by the application from its options (all defaults until then).
+FSRegistry& registry();
+// Fills a registry in row order from a predicate (host always included).
+void registry_fill(FSRegistry* reg, bool (*enabled)(int class_id, void* user), void* user);
+
+// ---------------------------------------------------------------------------------------------
+// Locations and path resolution
+
+// An innermost driver plus the folder path inside it (empty: the driver root). A location holds
+// one reference on its driver chain.
+struct FSLocation {
+    FSDriver* driver = nullptr;
+    std::string folder;
+};
+void location_copy(FSLocation* to, const FSLocation& from); // adds references
+void location_release(FSLocation* loc);
+
+struct FSResolved {
+    FSLocation location;   // the innermost driver (one reference held) and the folder in it
+    std::string file_name; // the trailing file name no class accepted, or empty
+};
+// Resolves a text path into a chain of drivers. Answers 0 and fills `out`, or -1 (errno set) with
+// nothing mounted.
+int resolve(FSRoot* root, const std::string& path, const FSRegistry& reg, FSResolved* out);
+
+// Moves a location by a relative path: "..", a lone separator (driver root), folder names, or a
+// file that a class mounts. `focus_name`, when given, receives the name to put the cursor on
+// after "..". Answers 0, or -1 with the location unchanged.
+int change_folder(FSLocation* loc, const std::string& relative, const FSRegistry& reg,
+                  std::string* focus_name);
+
+// The text path of a place: the parent chain's paths and the inner path joined with `sep`.
+std::string full_path(FSDriver* d, const std::string& inner, char sep);
+
+// ---------------------------------------------------------------------------------------------
+// Copying and walking
+
+// Callbacks of every copy and walk. Each may be left empty.
+struct FSCopyParams {
+    void* user = nullptr;
+    char* buffer = nullptr; // the copy buffer; nullptr: one is allocated for the copy
+    size_t buffer_size = 0;
+
+    // After each chunk: bytes of this chunk, bytes of the file so far, size of the file.
+    // 0 cancels the copy.
+    int (*progress)(int64_t chunk, int64_t done, int64_t total, void* user) = nullptr;
+    // Before a file is copied: 0 skips the file.
+    int (*overwrite)(FSDriver* target, FSDriver* source, const std::string& target_path,
+                     const std::string& source_path, int64_t source_size, void* user) = nullptr;
+    // Tree copy, when the target file exists (unless `always` is set): 0 skips, 1 overwrites,
+    // 2 overwrites this and every later one (sets `always`), -1 cancels the walk.
+    int (*confirm)(FSDriver* target, const std::string& target_path, const FSEntry& target_entry,
+                   FSDriver* source, const std::string& source_path, const FSEntry& source_entry,
+                   void* user) = nullptr;
+    // A file is about to be copied (names and size).
+    void (*file_begin)(const std::string& source_path, const std::string& target_path, int64_t size,
+                       void* user) = nullptr;
+    // After a successful copy: target first; the source callback (a move deletes the source
+    // there) runs only when the target callback answered non-zero.
+    int (*copied_target)(FSDriver* target, const std::string& path, void* user) = nullptr;
+    int (*copied_source)(FSDriver* source, const std::string& path, void* user) = nullptr;
+    // A folder's content has been copied: target, then source (a move removes the empty source folder).
+    int (*folder_done_target)(FSDriver* target, const std::string& path, void* user) = nullptr;
+    int (*folder_done_source)(FSDriver* source, const std::string& path, void* user) = nullptr;
+    // After a failed or skipped copy: its answer is the copy's result.
+    int (*failure)(FSDriver* source, const std::string& path, FSCopyParams* params) = nullptr;
+    // Checked after each entry of a tree; non-zero stops the walk.
+    int (*cancel)(void* user) = nullptr;
+    // Progress text of tree copies ("File %s:%s\n", "%d: %s...", "%s\n").
+    void (*text)(const std::string& line, void* user) = nullptr;
+
+    bool recurse = true;
+    bool always = false; // the "always overwrite" answer was given
+    int depth = 0;
+    int counter = 0;
+};
+
+// Copies one file between any two drivers. Answers 1 on success, else the failure callback's
+// answer (0 without one). A failed or cancelled copy leaves no partial target.
+int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path,
+              const std::string& source_path, const FSEntry* source_entry, FSCopyParams* params);
+
+// A listed tree: every entry under a folder as one array chained by first-child and next-sibling
+// indices (-1 ends a chain). The same node type is the entry tree of the archive classes, which
+// also keep a name hash and the parent index.
+struct FSTreeNode {
+    FSEntry entry; // name: a single path component
+    uint32_t hash = 0;
+    int32_t parent = -1;
+    int32_t first_child = -1;
+    int32_t next_sibling = -1;
+};
+
+// Lists every entry under `path` (recursively); node 0 heads the top-level chain. Answers 0 or -1.
+int list_tree(FSDriver* d, const std::string& path, FSTreeList* out);
+
+// Copies a listed tree from `start` along its sibling chain into target/target_path.
+// Answers 0 when every entry was copied, -1 on failure or cancel.
+int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source,
+              const std::string& source_path, const FSTreeList& list, FSCopyParams* params, int start = 0);
+
+struct FSWalkParams {
+    void* user = nullptr;
+    // Called for each file, and for each folder after its children; non-zero answers stop the walk.
+    int (*file)(FSDriver* d, const std::string& path, const FSEntry& e, void* user) = nullptr;
+    int (*folder_after)(FSDriver* d, const std::string& path, const FSEntry& e, void* user) = nullptr;
+    int (*folder_before)(FSDriver* d, const std::string& path, const FSEntry& e, void* user) = nullptr;
+};
+// Visits a listed tree depth-first. Answers 0 when the walk completed.
+int walk_tree(FSDriver* d, const std::string& path, const FSTreeList& list, FSWalkParams* params,
+              int start = 0);
+// Walk tree with a delete callback: removes everything listed under `path` (not `path` itself).
+int remove_tree(FSDriver* d, const std::string& path, const FSTreeList& list);
+
+struct FSCount {
+    int64_t files = 0;
+    int64_t folders = 0;
+    int64_t bytes = 0;
+};
+int count_tree(FSDriver* d, const std::string& path, bool recurse, FSCount* out);
+
+// A local (host) path for any file: a host file's own full path; otherwise a copy in a subfolder
+// named by `prefix` under the root's temporary folder, keeping name, times and attributes.
+// Answers an open host file object on the local file (owned by the caller) or nullptr.
+FSFile* local_copy(FSFile* file, const std::string& prefix, std::string* local_path);
+
+// Overwrites a file's whole length in place in 10,240-byte chunks, with `fill` or random bytes.
+int fill_file(FSFile* file, unsigned char fill, bool random);
+
+// ---------------------------------------------------------------------------------------------
+// Archive listing
+
+struct FSArchiveItem {
+    std::string name;
+    uint64_t size = 0;
+    uint64_t packed_size = 0;
+    int64_t time = 0;
+    uint32_t crc = 0;
+    std::string method; // "Stored", "Defl:N", ...
+};
+
+// Container type codes (content detection).
+enum FSType : int {
+    kTypeUnknown = -1,
+    kTypeZip = 0,
+    kTypeZipTrial = 1,
+    kTypeArj = 2,
+    kTypeArjTrial = 3,
+    kTypeGzip = 4,
+    kTypeBzip2 = 5,
+    kTypeIso = 6,
+    kTypeTar = 7,
+    kTypeDsk = 8,
+    kTypeCab = 9,
+    kTypeMsi = 10,
+    kTypeCompound = 11,
+    kTypePlugin = 12,
+    kTypePluginMz = 13,
+    kTypeRar = 14,
+    kTypeRarTrial = 15,
+    kTypeAmsdosBinary = 16,
+    kTypeAmsdosBasic = 17,
+    kTypeRom = 18,
+    kTypeMessageCatalog = 19,
+    kTypeExecutable = 20,
+    kTypeNotComputed = -2,
+};
+
+} // namespace tp::fs
