@@ -1,5 +1,7 @@
 #include "fs/containers/detect.h"
 
+#include "fs/cpm/amsdos.h"
+
 #include <cstring>
 #include <vector>
 
@@ -93,7 +95,7 @@ FSType detect_steps(FSFile* f, const FSRegistry& reg) {
     if (go_on) {
         unsigned char header[128];
         if (read_at(f, 0, header, sizeof header) == sizeof header) {
-            const int t = amsdos_header_type(header, sizeof header);
+            const int t = cpm::amsdos_header_type(header, sizeof header);
             if (t == 0 || t == 1) return kTypeAmsdosBasic;
             if (t == 2) return kTypeAmsdosBinary;
         }
@@ -130,17 +132,6 @@ int class_of_type(int type) {
                                    kClassIso, kClassTar, kClassDsk, kClassCab, kClassMsi,  kClassWinss,
                                    kClassWcx, kClassWcx, kClassRar, kClassRar};
     return type >= 0 && type <= kTypeRarTrial ? kClasses[type] : kClassNone;
-}
-
-int amsdos_header_type(const unsigned char* h, size_t size) {
-    if (size < 128) return -1;
-    unsigned sum = 0;
-    for (int i = 0; i <= 66; ++i)
-        sum += h[i];
-    const unsigned stored = h[67] | h[68] << 8;
-    const unsigned length = h[64] | h[65] << 8;
-    if (length == 0 || stored == 0 || stored != (sum & 0xFFFF)) return -1;
-    return h[18];
 }
 
 bool is_rom_header(const unsigned char* d, size_t size) {

@@ -17,11 +17,6 @@ FSType detect(FSFile* file, const FSRegistry& reg);
 // for codes that are not containers (-1, 16 to 20).
 int class_of_type(int type);
 
-// The file-type byte (0, 1 or 2 and others) of a valid 128-byte AMSDOS header, or -1 when the
-// bytes are not one: the 16-bit word at offset 64 is not 0 and the checksum at 67 equals the
-// sum of bytes 0 to 66 and is not 0.
-int amsdos_header_type(const unsigned char* header, size_t size);
-
 // True for the first 16384 bytes of a ROM image based at 0xC000 (code 18).
 bool is_rom_header(const unsigned char* data, size_t size);
 
