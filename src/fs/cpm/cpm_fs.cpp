@@ -328,6 +328,7 @@ int CpmFs::write_block(CpmFile& file, uint32_t index, const uint8_t* data, size_
         set_extent(last, uint32_t(file.entries.size() - 1), full_records);
         uint8_t* e = entry(uint32_t(free));
         std::memcpy(e, last, 32);
+        e[kS1] = 0;
         std::memset(e + kAlloc, 0, 16);
         set_extent(e, uint32_t(file.entries.size()), 0);
         file.entries.push_back(uint32_t(free));
