@@ -88,11 +88,16 @@ struct FSEntry {
     int64_t atime = 0; // last access
     int64_t mtime = 0; // last write / modification
     std::string name;  // a bare name, or a path relative to the driver root where a producer says so
+    // A symbolic link (unix layout) whose target is a folder: listed as a link, entered like a
+    // folder. Tree routines never follow links, so this never makes them descend.
+    bool link_to_folder = false;
 
     bool is_directory() const {
         return unix_layout ? (mode & kModeTypeMask) == kModeDirectory : (attributes & kAttrDirectory) != 0;
     }
     bool is_symlink() const { return unix_layout && (mode & kModeTypeMask) == kModeSymlink; }
+    // What resolution and a pane enter: a folder, or a link to one.
+    bool opens_as_folder() const { return is_directory() || (is_symlink() && link_to_folder); }
     bool is_read_only() const {
         return unix_layout ? (mode & kModeOwnerWrite) == 0 : (attributes & kAttrReadOnly) != 0;
     }
@@ -134,11 +139,13 @@ struct FSDriverClass {
     char separator;        // the separator used inside the class ('/' on this platform)
     bool unix_mode;        // entry records of this class use the unix layout
 
-    // 0: mounts a driver on `path` in `parent` (host: a folder; container: a file path).
+    // 0: mounts a driver on `path` in `parent` (host: a folder; container: a file path). Root classes
+    // (host, ftp) are called with no parent; container classes always get one. The new driver has
+    // one reference (the caller's) and, through driver_new, holds one on its parent.
     FSDriver* (*mount_path)(FSRoot* root, FSDriver* parent, const std::string& path, int mode,
                             const std::string& argument) = nullptr;
-    // 1: drops one reference; at zero closes the driver (a container also closes the file it was
-    // mounted on and releases its parent). Clears *slot.
+    // 1: drops one reference on this driver; at zero closes it (a container also closes the file it
+    // was mounted on) and frees it with driver_free, which releases its parent. Clears *slot.
     void (*release)(FSDriver** slot) = nullptr;
     // 2: mounts a container on an already open file object positioned at 0. On success the driver
     // takes over the caller's reference on the file; on failure the caller keeps it.
@@ -221,9 +228,19 @@ struct FSDriver {
     void* state = nullptr;  // owned by the class
 };
 
-// Adds one reference to the driver and to every driver above it.
+// References: whoever holds a driver (a location, a file object, a directory enumerator, a
+// container driver holding its parent) holds one reference on that driver, and every driver holds
+// one on its parent for as long as it lives. So a holder of the innermost driver keeps the whole
+// chain above it alive, and releasing it lets the chain go in order.
+
+// Makes a driver record of `cls` with one reference (the caller's); `parent`, when given, gets one
+// reference that the record holds until driver_free. For use by the classes' mount operations.
+FSDriver* driver_new(FSRoot* root, const FSDriverClass* cls, FSDriver* parent, const std::string& path);
+// Frees a record made by driver_new (its class state already freed) and releases its parent.
+void driver_free(FSDriver* d);
+// Adds one reference.
 void driver_add_ref(FSDriver* d);
-// Releases one reference on the driver (through its class) and clears *slot.
+// Releases one reference through the driver's class and clears *slot (nullptr is ignored).
 void driver_release(FSDriver** slot);
 // Calls the change hook, when one is installed.
 void driver_notify_change(FSDriver* d, const std::string& path);
@@ -263,8 +280,12 @@ struct FSFile {
     void* state = nullptr;
 };
 
+// Makes a file object with one reference; it takes a reference on `driver`. For the classes.
+FSFile* file_new(FSDriver* driver, const FSFileOps* ops, const std::string& path);
+// Frees a file object made by file_new (its class state already freed) and releases its driver.
+void file_free(FSFile* f);
 void file_add_ref(FSFile* f);
-// Closes (drops one reference) and clears *slot; answers the close result.
+// Closes (drops one reference) and clears *slot; answers the close result (nullptr answers 0).
 int file_close(FSFile** slot);
 
 // ---------------------------------------------------------------------------------------------
@@ -276,11 +297,18 @@ struct FSDirOps {
 };
 
 struct FSDir {
-    FSDriver* driver = nullptr;
+    FSDriver* driver = nullptr; // one reference held on it
     std::string path;
     const FSDirOps* ops = nullptr;
     void* state = nullptr;
 };
+
+// Makes an enumerator that holds a reference on `driver`. For the classes' open_dir.
+FSDir* dir_new(FSDriver* driver, const FSDirOps* ops, const std::string& path);
+// Frees an enumerator made by dir_new (its class state already freed) and releases its driver.
+void dir_free(FSDir* d);
+// Closes an enumerator through its table and clears *slot.
+void dir_close(FSDir** slot);
 
 // ---------------------------------------------------------------------------------------------
 // Stream I/O record: containers read and write their container file only through this record,
@@ -312,6 +340,11 @@ struct FSRoot {
     int (*progress)(int64_t done, int64_t total, void* user) = nullptr;
     void* progress_user = nullptr;
 };
+
+// Mounts the default host driver at "/". Answers 0, or -1 (errno set).
+int root_init(FSRoot* root);
+// Releases the default host driver.
+void root_release(FSRoot* root);
 
 // Class identifiers: rows of the registry table. kClassNone means "no location".
 enum FSClassId : int {
@@ -412,7 +445,9 @@ struct FSCopyParams {
     // A folder's content has been copied: target, then source (a move removes the empty source folder).
     int (*folder_done_target)(FSDriver* target, const std::string& path, void* user) = nullptr;
     int (*folder_done_source)(FSDriver* source, const std::string& path, void* user) = nullptr;
-    // After a failed or skipped copy: its answer is the copy's result.
+    // After a failed or skipped copy: its answer is the copy's result. errno holds the cause of a
+    // failure (ECANCELED after a cancel) and is 0 when the copy was skipped or a copied callback
+    // answered 0.
     int (*failure)(FSDriver* source, const std::string& path, FSCopyParams* params) = nullptr;
     // Checked after each entry of a tree; non-zero stops the walk.
     int (*cancel)(void* user) = nullptr;
@@ -441,11 +476,20 @@ struct FSTreeNode {
     int32_t next_sibling = -1;
 };
 
-// Lists every entry under `path` (recursively); node 0 heads the top-level chain. Answers 0 or -1.
+// Lists every entry under `path` (recursively); node 0 heads the top-level chain. Links are
+// listed, never followed; a folder met again below itself (a bind mount) is not entered twice.
+// Answers 0 or -1.
 int list_tree(FSDriver* d, const std::string& path, FSTreeList* out);
+// Lists the named entries of `folder` as the top-level chain (in the order given), each folder with
+// everything under it when `recurse`. Answers 0, or -1 when a name does not exist or a listing fails.
+int list_selection(FSDriver* d, const std::string& folder, const std::vector<std::string>& names,
+                   bool recurse, FSTreeList* out);
 
 // Copies a listed tree from `start` along its sibling chain into target/target_path.
-// Answers 0 when every entry was copied, -1 on failure or cancel.
+// Folders are made with make_dir (an existing folder is merged into); links are recreated as links
+// between host drivers, and elsewhere a link to a file is copied as that file. Answers 0 when the
+// walk ran to its end (failures that the failure callback passed over with a non-zero answer
+// included), -1 when it stopped: cancel, a confirm answer of -1, or a failure answered with 0.
 int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source,
               const std::string& source_path, const FSTreeList& list, FSCopyParams* params, int start = 0);
 

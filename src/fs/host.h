@@ -1,0 +1,44 @@
+// Operations of the local-disk class ("host") beyond the 21 slots: links, exact times, the trash,
+// the fast copy between two host files, and volume queries for a path inside the driver.
+// Every function takes host drivers only (is_host) and answers 0 / -1 with errno set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fs/fs.h"
+
+namespace tp::fs {
+
+bool is_host(const FSDriver* d);
+
+// The local path of a driver-relative path (the driver's root joined with it).
+std::string host_local_path(const FSDriver* d, const std::string& path);
+
+// The text of the link at `path`.
+int host_read_link(FSDriver* d, const std::string& path, std::string* target);
+// Creates a link at `path` that points to `target` (the text is kept as it is).
+int host_make_link(FSDriver* d, const std::string& path, const std::string& target);
+// Gives target_path the access and modification times of source_path to the nanosecond, and with
+// `with_mode` its permission bits; links are not followed (a link gets the link's times).
+int host_copy_times(FSDriver* target, const std::string& target_path, FSDriver* source,
+                    const std::string& source_path, bool with_mode);
+
+// The recycle variant of remove: a file or link goes to the freedesktop.org Trash; a folder is
+// removed as remove does it (only an empty one).
+int host_remove_to_trash(FSDriver* d, const std::string& path);
+
+// Total and free bytes (for the user) of the volume that holds `path`.
+int host_free_space(FSDriver* d, const std::string& path, uint64_t* total, uint64_t* free);
+// The label of the volume that holds `path` ("" when the volume has none).
+int host_volume_label(FSDriver* d, const std::string& path, std::string* out);
+
+// Copies one host file to another with copy_file_range (then sendfile, then read and write where
+// the kernel refuses), in chunks of the copy parameters' buffer size (8 MiB when none is given),
+// reporting each chunk to params->progress; a 0 answer cancels (errno ECANCELED). The target gets
+// the source's permission bits and times. Copying a file onto itself is refused (EINVAL). On
+// failure a target this call created is removed. Answers 0 or -1.
+int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* source,
+                   const std::string& source_path, FSCopyParams* params);
+
+} // namespace tp::fs

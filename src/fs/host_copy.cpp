@@ -1,0 +1,120 @@
+// The fast copy between two host files: the kernel copies (copy_file_range, else sendfile), in
+// chunks so that progress is reported and a cancel takes effect within one chunk.
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "fs/host.h"
+
+namespace tp::fs {
+
+namespace {
+
+enum class Method { CopyRange, SendFile, ReadWrite };
+
+// The kernel refuses a method for this pair of files (another file system, a special file, an
+// old kernel): the next method is tried from the same offsets.
+bool method_refused(int err) {
+    return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL || err == EBADF;
+}
+
+ssize_t read_write(int in, int out, size_t chunk, std::vector<char>* buffer) {
+    if (buffer->size() < chunk) buffer->resize(chunk);
+    ssize_t n = read(in, buffer->data(), chunk);
+    if (n <= 0) return n;
+    for (ssize_t done = 0; done < n;) {
+        ssize_t w = write(out, buffer->data() + done, static_cast<size_t>(n - done));
+        if (w < 0) return -1;
+        done += w;
+    }
+    return n;
+}
+
+} // namespace
+
+int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* source,
+                   const std::string& source_path, FSCopyParams* params) {
+    std::string from = host_local_path(source, source_path), to = host_local_path(target, target_path);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return -1;
+    struct stat st, existing;
+    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) errno = EISDIR;
+        int saved = errno;
+        close(in);
+        errno = saved;
+        return -1;
+    }
+    if (lstat(to.c_str(), &existing) == 0) {
+        if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
+            close(in);
+            errno = EINVAL;
+            return -1;
+        }
+        if (!S_ISDIR(existing.st_mode)) unlink(to.c_str());
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        int saved = errno;
+        close(in);
+        errno = saved;
+        return -1;
+    }
+    driver_notify_change(target, target_path);
+
+    size_t chunk = params && params->buffer_size ? params->buffer_size : size_t{8} << 20;
+    int64_t total = st.st_size, done = 0;
+    Method method = Method::CopyRange;
+    std::vector<char> buffer;
+    bool ok = true;
+    while (ok) {
+        ssize_t n;
+        if (method == Method::CopyRange) {
+            n = copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+        } else if (method == Method::SendFile) {
+            n = sendfile(out, in, nullptr, chunk);
+        } else {
+            n = read_write(in, out, chunk, &buffer);
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (method != Method::ReadWrite && method_refused(errno)) {
+                method = method == Method::CopyRange ? Method::SendFile : Method::ReadWrite;
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        if (n == 0 && done > 0) break;
+        done += n;
+        if (params && params->progress && params->progress(n, done, total, params->user) == 0) {
+            errno = ECANCELED;
+            ok = false;
+        }
+        if (n == 0) break;
+    }
+    int saved = errno;
+    if (ok) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ok = fchmod(out, st.st_mode & 07777) == 0 && futimens(out, times) == 0;
+        saved = errno;
+    }
+    if (close(out) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    close(in);
+    if (!ok) {
+        unlink(to.c_str());
+        errno = saved;
+        return -1;
+    }
+    driver_notify_change(target, target_path);
+    return 0;
+}
+
+} // namespace tp::fs

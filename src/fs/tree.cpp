@@ -1,0 +1,311 @@
+// Listed trees: listing, copying, walking, removing and counting.
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
+
+#include "fs/copy_internal.h"
+#include "fs/host.h"
+#include "fs/path_rules.h"
+
+namespace tp::fs {
+
+namespace {
+
+// Folders on the way down, by device and inode (unix layout only), so that a folder that shows
+// up again below itself (a bind mount) is not entered a second time. Links are never entered.
+using Ancestors = std::set<std::pair<uint64_t, uint64_t>>;
+
+bool identified(const FSEntry& e) { return e.unix_layout && e.inode != 0; }
+
+std::string bare(const std::string& name) {
+    std::string n = name;
+    while (n.size() > 1 && n.back() == '/') n.pop_back();
+    size_t slash = n.find_last_of('/');
+    return slash == std::string::npos || slash + 1 == n.size() ? n : n.substr(slash + 1);
+}
+
+int list_children(FSDriver* d, const std::string& folder, int32_t parent, FSTreeList* out, Ancestors* seen);
+
+// Appends entries as one sibling chain under `parent` (-1: the top level), then lists the folders
+// among them. Answers 0 or -1.
+int append_chain(FSDriver* d, const std::string& folder, std::vector<FSEntry>&& entries, int32_t parent,
+                 bool recurse, FSTreeList* out, Ancestors* seen) {
+    int32_t first = static_cast<int32_t>(out->size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        FSTreeNode node;
+        node.entry = std::move(entries[i]);
+        node.entry.name = bare(node.entry.name);
+        node.parent = parent;
+        node.next_sibling = i + 1 < entries.size() ? first + static_cast<int32_t>(i) + 1 : -1;
+        out->push_back(std::move(node));
+    }
+    if (parent >= 0 && !entries.empty()) (*out)[static_cast<size_t>(parent)].first_child = first;
+    if (!recurse) return 0;
+    for (int32_t i = first; i >= 0 && !entries.empty(); i = (*out)[static_cast<size_t>(i)].next_sibling) {
+        const FSEntry& e = (*out)[static_cast<size_t>(i)].entry;
+        if (!e.is_directory()) continue;
+        std::pair<uint64_t, uint64_t> id{e.device, e.inode};
+        if (identified(e) && !seen->insert(id).second) continue;
+        int rc = list_children(d, join_path(folder, e.name, '/'), i, out, seen);
+        if (identified(e)) seen->erase(id);
+        if (rc != 0) return -1;
+    }
+    return 0;
+}
+
+int list_children(FSDriver* d, const std::string& folder, int32_t parent, FSTreeList* out, Ancestors* seen) {
+    FSDir* dir = d->cls->open_dir(d, folder);
+    if (!dir) return -1;
+    std::vector<FSEntry> entries;
+    FSEntry e;
+    while (dir->ops->next(dir, &e) == 0) entries.push_back(std::move(e));
+    dir_close(&dir);
+    return append_chain(d, folder, std::move(entries), parent, true, out, seen);
+}
+
+void note_self(FSDriver* d, const std::string& path, Ancestors* seen) {
+    FSEntry self;
+    if (d->cls->stat(d, path, &self) == 0 && identified(self)) seen->insert({self.device, self.inode});
+}
+
+void emit(FSCopyParams* params, const std::string& line) {
+    if (params->text) params->text(line, params->user);
+}
+
+// A failure of one entry: the failure callback decides whether the walk goes on (non-zero).
+bool carry_on_after_failure(FSDriver* source, const std::string& source_path, FSCopyParams* params) {
+    return params->failure && params->failure(source, source_path, params) != 0;
+}
+
+enum class Step { Next, Stop };
+
+// The target exists: ask (unless "always" was answered), make a read-only target writable.
+// Answers Next with *skip set when the entry is to be passed over.
+Step settle_existing(FSDriver* target, const std::string& tp, const FSEntry& te, FSDriver* source,
+                     const std::string& sp, const FSEntry& se, FSCopyParams* params, bool* skip) {
+    *skip = false;
+    if (!params->always && params->confirm) {
+        int answer = params->confirm(target, tp, te, source, sp, se, params->user);
+        if (answer < 0) {
+            errno = ECANCELED;
+            return Step::Stop;
+        }
+        if (answer == 0) {
+            *skip = true;
+            return Step::Next;
+        }
+        if (answer == 2) params->always = true;
+    }
+    if (te.is_read_only() && !te.is_symlink() && target->cls->set_attr)
+        target->cls->set_attr(target, tp, te.unix_layout ? ((te.mode & 07777) | kModeOwnerWrite) : 0);
+    return Step::Next;
+}
+
+CopyOutcome copy_link(FSDriver* target, const std::string& tp, FSDriver* source, const std::string& sp,
+                      FSCopyParams* params) {
+    std::string text;
+    bool ok = host_read_link(source, sp, &text) == 0;
+    FSEntry te;
+    if (ok && target->cls->stat(target, tp, &te) == 0) ok = target->cls->remove(target, tp) == 0;
+    ok = ok && host_make_link(target, tp, text) == 0 && host_copy_times(target, tp, source, sp, false) == 0;
+    if (!ok) return CopyOutcome::Failed;
+    errno = 0;
+    if (params->copied_target && params->copied_target(target, tp, params->user) == 0) return CopyOutcome::Declined;
+    if (params->copied_source && params->copied_source(source, sp, params->user) == 0) return CopyOutcome::Declined;
+    return CopyOutcome::Copied;
+}
+
+Step copy_folder(FSDriver* target, const std::string& tp, FSDriver* source, const std::string& sp,
+                 const FSTreeList& list, const FSTreeNode& node, FSCopyParams* params) {
+    const FSEntry& e = node.entry;
+    bool both_host = is_host(target) && is_host(source);
+    int64_t time = both_host || e.mtime <= 0 ? kTimeAllOnes : e.mtime;
+    if (target->cls->make_dir(target, tp, time) != 0) {
+        int saved = errno;
+        FSEntry te;
+        bool merge = saved == EEXIST && target->cls->stat(target, tp, &te) == 0 && te.opens_as_folder();
+        if (!merge) {
+            errno = saved;
+            return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
+        }
+    }
+    if (node.first_child >= 0) {
+        ++params->depth;
+        int rc = copy_tree(target, tp, source, sp, list, params, node.first_child);
+        --params->depth;
+        if (rc != 0) return Step::Stop;
+    }
+    if (both_host) {
+        host_copy_times(target, tp, source, sp, true);
+    } else if (is_host(target) && e.mtime > 0) {
+        target->cls->set_time(target, tp, e.mtime);
+    }
+    if (!params->folder_done_target || params->folder_done_target(target, tp, params->user) != 0) {
+        if (params->folder_done_source) params->folder_done_source(source, sp, params->user);
+    }
+    return Step::Next;
+}
+
+bool is_special(const FSEntry& e) {
+    uint32_t type = e.mode & kModeTypeMask;
+    return e.unix_layout && type != kModeDirectory && type != kModeRegular && type != kModeSymlink;
+}
+
+Step copy_entry(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
+                const FSTreeList& list, const FSTreeNode& node, FSCopyParams* params) {
+    const FSEntry& e = node.entry;
+    std::string sp = join_path(source_path, e.name, '/'), tp = join_path(target_path, e.name, '/');
+    if (e.is_directory()) {
+        return params->recurse ? copy_folder(target, tp, source, sp, list, node, params) : Step::Next;
+    }
+    bool both_host = is_host(target) && is_host(source);
+    // Reading a pipe or a device would block or never end; a link to a folder has nothing that a
+    // file system without links could hold without following it.
+    if (is_special(e) || (e.is_symlink() && !both_host && e.link_to_folder)) {
+        errno = ENOTSUP;
+        return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
+    }
+    ++params->counter;
+    emit(params, std::to_string(params->counter) + ": " + full_path(target, tp, '/') + "...");
+    FSEntry te;
+    if (target->cls->stat(target, tp, &te) == 0) {
+        if (te.is_directory()) {
+            errno = EISDIR;
+            emit(params, "failed\n");
+            return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
+        }
+        bool skip;
+        if (settle_existing(target, tp, te, source, sp, e, params, &skip) == Step::Stop) return Step::Stop;
+        if (skip) {
+            emit(params, "\n");
+            return Step::Next;
+        }
+    }
+    // A link copied into another kind of file system becomes the file it names: its own record
+    // (the link's size) does not describe that content.
+    CopyOutcome outcome = e.is_symlink() && both_host
+                              ? copy_link(target, tp, source, sp, params)
+                              : copy_file_outcome(target, source, tp, sp, e.is_symlink() ? nullptr : &e, params);
+    emit(params, outcome == CopyOutcome::Failed ? "failed\n" : "\n");
+    if (outcome == CopyOutcome::Copied) return Step::Next;
+    return copy_answer(outcome, source, sp, params) != 0 ? Step::Next : Step::Stop;
+}
+
+int walk_chain(FSDriver* d, const std::string& path, const FSTreeList& list, FSWalkParams* params, int start) {
+    for (int i = start; i >= 0; i = list[static_cast<size_t>(i)].next_sibling) {
+        const FSTreeNode& node = list[static_cast<size_t>(i)];
+        std::string p = join_path(path, node.entry.name, '/');
+        if (node.entry.is_directory()) {
+            if (params->folder_before && params->folder_before(d, p, node.entry, params->user) != 0) return -1;
+            if (node.first_child >= 0 && walk_chain(d, p, list, params, node.first_child) != 0) return -1;
+            if (params->folder_after && params->folder_after(d, p, node.entry, params->user) != 0) return -1;
+        } else if (params->file && params->file(d, p, node.entry, params->user) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+struct RemoveState {
+    int first_error = 0;
+};
+
+int remove_one(FSDriver* d, const std::string& path, const FSEntry&, void* user) {
+    auto* st = static_cast<RemoveState*>(user);
+    if (d->cls->remove(d, path) != 0 && st->first_error == 0) st->first_error = errno ? errno : EIO;
+    return 0; // keep going: as much as can go goes
+}
+
+int count_folder(FSDriver* d, const std::string& folder, bool recurse, FSCount* out, Ancestors* seen) {
+    FSDir* dir = d->cls->open_dir(d, folder);
+    if (!dir) return -1;
+    std::vector<FSEntry> folders;
+    FSEntry e;
+    while (dir->ops->next(dir, &e) == 0) {
+        if (e.is_directory()) {
+            ++out->folders;
+            if (recurse) folders.push_back(e);
+        } else {
+            ++out->files;
+            out->bytes += e.size;
+        }
+    }
+    dir_close(&dir);
+    for (const FSEntry& f : folders) {
+        std::pair<uint64_t, uint64_t> id{f.device, f.inode};
+        if (identified(f) && !seen->insert(id).second) continue;
+        int rc = count_folder(d, join_path(folder, bare(f.name), '/'), true, out, seen);
+        if (identified(f)) seen->erase(id);
+        if (rc != 0) return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int list_tree(FSDriver* d, const std::string& path, FSTreeList* out) {
+    out->clear();
+    Ancestors seen;
+    note_self(d, path, &seen);
+    return list_children(d, path, -1, out, &seen);
+}
+
+int list_selection(FSDriver* d, const std::string& folder, const std::vector<std::string>& names, bool recurse,
+                   FSTreeList* out) {
+    out->clear();
+    std::vector<FSEntry> entries;
+    for (const std::string& name : names) {
+        FSEntry e;
+        if (d->cls->stat(d, join_path(folder, name, '/'), &e) != 0) return -1;
+        e.name = name; // the name as the caller knows it (a producer may answer a longer path)
+        entries.push_back(std::move(e));
+    }
+    Ancestors seen;
+    note_self(d, folder, &seen);
+    return append_chain(d, folder, std::move(entries), -1, recurse, out, &seen);
+}
+
+int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
+              const FSTreeList& list, FSCopyParams* params, int start) {
+    FSCopyParams none;
+    if (!params) params = &none;
+    if (params->depth == 0)
+        emit(params, std::string("File ") + source->cls->name + ":" + full_path(source, source_path, '/') + "\n");
+    for (int i = start; i >= 0 && static_cast<size_t>(i) < list.size(); i = list[static_cast<size_t>(i)].next_sibling) {
+        if (copy_entry(target, target_path, source, source_path, list, list[static_cast<size_t>(i)], params) ==
+            Step::Stop)
+            return -1;
+        if (params->cancel && params->cancel(params->user) != 0) {
+            errno = ECANCELED;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int walk_tree(FSDriver* d, const std::string& path, const FSTreeList& list, FSWalkParams* params, int start) {
+    if (list.empty()) return 0;
+    return walk_chain(d, path, list, params, start);
+}
+
+int remove_tree(FSDriver* d, const std::string& path, const FSTreeList& list) {
+    RemoveState st;
+    FSWalkParams walk;
+    walk.user = &st;
+    walk.file = remove_one;
+    walk.folder_after = remove_one;
+    walk_tree(d, path, list, &walk);
+    if (st.first_error == 0) return 0;
+    errno = st.first_error;
+    return -1;
+}
+
+int count_tree(FSDriver* d, const std::string& path, bool recurse, FSCount* out) {
+    *out = FSCount{};
+    Ancestors seen;
+    note_self(d, path, &seen);
+    return count_folder(d, path, recurse, out, &seen);
+}
+
+} // namespace tp::fs
