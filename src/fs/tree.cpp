@@ -43,12 +43,14 @@ int append_chain(FSDriver* d, const std::string& folder, std::vector<FSEntry>&& 
     if (parent >= 0 && !entries.empty()) (*out)[static_cast<size_t>(parent)].first_child = first;
     if (!recurse) return 0;
     for (int32_t i = first; i >= 0 && !entries.empty(); i = (*out)[static_cast<size_t>(i)].next_sibling) {
+        // Listing children grows `out`: nothing may point into it across the call.
         const FSEntry& e = (*out)[static_cast<size_t>(i)].entry;
         if (!e.is_directory()) continue;
         std::pair<uint64_t, uint64_t> id{e.device, e.inode};
-        if (identified(e) && !seen->insert(id).second) continue;
+        bool known = identified(e);
+        if (known && !seen->insert(id).second) continue;
         int rc = list_children(d, join_path(folder, e.name, '/'), i, out, seen);
-        if (identified(e)) seen->erase(id);
+        if (known) seen->erase(id);
         if (rc != 0) return -1;
     }
     return 0;
