@@ -53,6 +53,8 @@ class CpmFs {
     const DskImage& image() const { return *image_; }
     bool read_only() const { return read_only_; }
     bool modified() const { return modified_; }
+    // The image has been written back: later changes count as new ones.
+    void clear_modified() { modified_ = false; }
     bool directory_complete() const { return directory_complete_; }
     // The file list, "SYSTEMTRACKS" first on disks with system tracks.
     const std::vector<std::unique_ptr<CpmFile>>& files() const { return files_; }
