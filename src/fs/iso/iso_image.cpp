@@ -172,7 +172,11 @@ bool IsoImage::read_sessions(bool prefer_joliet) {
         session.start = static_cast<uint32_t>(start);
         session.first_descriptor = static_cast<uint32_t>(first);
         bool taken = false;
-        for (uint64_t sector = first; sector < space && read_sector(sector, d) && is_descriptor(d); ++sector) {
+        // Recorders store a later session's volume space size counted from that session's own
+        // origin (16 sectors before its descriptors), so the bound is taken from there.
+        const uint64_t origin = start - kFirstDescriptorSector;
+        for (uint64_t sector = first; sector - origin < space && read_sector(sector, d) && is_descriptor(d);
+             ++sector) {
             if (d[0] == kDescTerminator) break;
             if (!has_root(d)) continue;
             if (d[0] == kDescPrimary && !taken) {
