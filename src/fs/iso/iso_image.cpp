@@ -107,16 +107,35 @@ uint32_t IsoImage::block_size() const {
 }
 
 bool IsoImage::find_geometry() {
-    std::vector<uint8_t> buf(10000);
-    uint8_t desc[kSectorSize];
+    // Everything the search may look at is read at once: a file too short to hold a descriptor at
+    // 0x8000 is refused without reading, and a large one costs a single read.
+    if (io_.seek(io_.opaque, handle_, 0, kSeekEnd) != 0) return false;
+    const int64_t length = io_.tell(io_.opaque, handle_);
+    constexpr int64_t kWindowStart = 0x8000 - 1; // a descriptor found at the very start lies one byte before
+    if (length < 0x8000 + int64_t(kSectorSize)) return false;
+    std::vector<uint8_t> window(static_cast<size_t>(
+        std::min<int64_t>(length - kWindowStart, kSearchEnd + 1 + kSectorSize + 10006)));
+    int64_t got = read_at(kWindowStart, window.data(), window.size());
+    if (got <= 0) return false;
+    window.resize(static_cast<size_t>(got));
+    // The bytes at file position `pos` and how many of them the window holds.
+    auto at = [&](int64_t pos, int64_t want, const uint8_t** p) -> int64_t {
+        int64_t rel = pos - kWindowStart;
+        if (rel < 0 || rel >= int64_t(window.size())) return 0;
+        *p = window.data() + rel;
+        return std::min<int64_t>(want, int64_t(window.size()) - rel);
+    };
+
+    const uint8_t* desc = nullptr;
+    const uint8_t* p = nullptr;
     int64_t header = 0;
     bool found = false;
     while (header < kSearchEnd) {
-        int64_t n = read_at(header + 0x8000, buf.data(), 2053);
-        int64_t p = n > 0 ? find_magic(buf.data(), n) : -1;
-        if (p >= 0) {
-            header += p - 1;
-            if (header >= 0 && read_at(header + 0x8000, desc, kSectorSize) == kSectorSize && is_descriptor(desc) &&
+        int64_t n = at(header + 0x8000, 2053, &p);
+        int64_t hit = n > 0 ? find_magic(p, n) : -1;
+        if (hit >= 0) {
+            header += hit - 1;
+            if (header >= 0 && at(header + 0x8000, kSectorSize, &desc) == kSectorSize && is_descriptor(desc) &&
                 (desc[0] == kDescPrimary || desc[0] == kDescSupplementary)) {
                 found = true;
                 break;
@@ -129,9 +148,9 @@ bool IsoImage::find_geometry() {
     if (!found || header >= kMaxHeader) return false;
 
     // The distance to the next descriptor is the sector pitch of the file.
-    int64_t n = read_at(header + 0x8006, buf.data(), buf.size());
-    int64_t p = n > 0 ? find_magic(buf.data(), n) : -1;
-    uint32_t pitch = p >= 0 ? static_cast<uint32_t>(p + 5) : descriptor_block_size(desc);
+    int64_t n = at(header + 0x8006, 10000, &p);
+    int64_t hit = n > 0 ? find_magic(p, n) : -1;
+    uint32_t pitch = hit >= 0 ? static_cast<uint32_t>(hit + 5) : descriptor_block_size(desc);
     int64_t e = header + 0x8000;
     int64_t data_offset = e % pitch;
     geometry_.header_offset = header;
