@@ -165,7 +165,8 @@ void Writer::collect_folder(int32_t parent, int32_t first, int depth) {
         n.size = dir ? 0 : e.size;
         n.time = e.mtime;
         n.parent = parent;
-        if (!dir && o_.per_file && !o_.per_file(join_path(o_.source_root, n.path, '/'), n.size, o_.user)) continue;
+        if (!dir && o_.per_file && !o_.per_file(n.path, join_path(o_.source_root, n.path, '/'), n.size, o_.user))
+            continue;
         int32_t index = static_cast<int32_t>(nodes_.size());
         nodes_.push_back(std::move(n));
         nodes_[size_t(parent)].children.push_back(index);
@@ -405,6 +406,7 @@ std::vector<uint8_t> Writer::descriptor(bool joliet) const {
 
 int Writer::write_file(Output& out, const Node& n) {
     std::string source_path = join_path(o_.source_root, n.path, '/');
+    if (o_.file_begin) o_.file_begin(n.path, source_path, n.size, o_.context);
     FSFile* f = source_->cls->open_file ? source_->cls->open_file(source_, source_path, kOpenProbe, nullptr) : nullptr;
     if (!f) {
         int err = errno;
@@ -497,6 +499,10 @@ int Writer::run(const FSIoFuncs& target, void* handle) {
         const Node& n = nodes_[size_t(k)];
         if (!out.pad_to(n.extent) || write_file(out, n) != 0) return -1;
         if (o_.file_done) o_.file_done(n.path, o_.context);
+        if (o_.cancel && o_.cancel(o_.context)) {
+            errno = ECANCELED;
+            return -1;
+        }
     }
     if (!out.pad_to(volume_space_) || !out.flush()) return -1;
     return 0;

@@ -37,14 +37,21 @@ struct ISOWriteOptions {
     bool iso_tree = true;
     bool joliet_tree = true;
 
+    // Paths in the image are the long names joined with '/'; source paths are paths in `source`.
+    // Before a file's data is copied.
+    void (*file_begin)(const std::string& image_path, const std::string& source_path, int64_t size,
+                       void* context) = nullptr;
     // After each chunk of a file: bytes of the chunk, of the file so far, the file's size.
     // 0 cancels the writing.
     int (*progress)(int64_t chunk, int64_t done, int64_t total, void* context) = nullptr;
-    // After a file's data is written: its path in the image (long names, '/'-separated).
+    // After a file's data is written. A non-zero answer from `cancel` then stops the writing.
     void (*file_done)(const std::string& image_path, void* context) = nullptr;
+    int (*cancel)(void* context) = nullptr;
     void* context = nullptr;
-    // Asked for each file while the image is laid out: 0 leaves the file out of the image.
-    int (*per_file)(const std::string& source_path, int64_t size, void* user) = nullptr;
+    // Asked for each file while the image is laid out (before anything is written, so that a
+    // refused file leaves no trace in either tree): 0 leaves the file out.
+    int (*per_file)(const std::string& image_path, const std::string& source_path, int64_t size,
+                    void* user) = nullptr;
     // A source file could not be opened (kind 0) or delivered fewer bytes than its size (kind 1).
     void (*error)(int kind, const std::string& source_path, void* user) = nullptr;
     void* user = nullptr;
@@ -53,7 +60,7 @@ struct ISOWriteOptions {
 // Writes an image of options.tree into the stream (handle as given to the record's functions).
 // Answers 0, or -1 with errno: EINVAL (no tree chosen, no target, a block size other than 2048),
 // EFBIG (a file of 4 GiB or more, or more folders than a path table can number), ECANCELED (the
-// progress callback answered 0), EIO (a short source file, after the error callback), or the
+// progress or cancel callback stopped it), EIO (a short source file, after the error callback), or the
 // error of the failed open, read or write. Symbolic links and special files are left out: an
 // image without Rock Ridge cannot hold them.
 int write_iso_image(const FSIoFuncs& target, void* handle, FSDriver* source, const ISOWriteOptions& options);
