@@ -13,36 +13,12 @@ namespace {
 namespace fsys = std::filesystem;
 using tp::test::TempDir;
 
-// Short names only, so that Rock Ridge, Joliet and extracted names agree.
-const TreeSpec kTree = {
-    {"readme", "hello\n"},
-    {"report-2009.txt", "first report"},
-    {"report-2010.txt", "second report"},
-    {"my docs/notes.txt", std::string(70000, 'n')},
-    {"my docs/empty.dat", ""},
-    {"deep/a/b/c/d/e/f/g/h/i/j/leaf.bin", std::string(5000, '\x7F')},
-    {"gr\xC3\xBC\xC3\x9F" "e/\xE2\x82\xAC" "uro.txt", "euro"},
-    {"empty folder/", ""},
-    {"big.bin", std::string(300000, 'b') + "end"},
-};
-
-std::map<std::string, std::string> extracted_by_xorriso(const fsys::path& image, const fsys::path& dir) {
-    run_tool({"xorriso", "-osirrox", "on", "-indev", image.string(), "-extract", "/", dir.string()});
-    return read_tree(dir);
-}
-
-std::map<std::string, std::string> extracted_by_bsdtar(const fsys::path& image, const fsys::path& dir) {
-    fsys::create_directories(dir);
-    run_tool({"bsdtar", "-xf", image.string(), "-C", dir.string()});
-    return read_tree(dir);
-}
-
 TEST(IsoImage, ReadsImagesOfThePeerToolsLikeBsdtar) {
     TP_REQUIRE_TOOL("xorriso");
     TP_REQUIRE_TOOL("genisoimage");
     TP_REQUIRE_TOOL("bsdtar");
     TempDir tmp;
-    make_tree(tmp / "src", kTree);
+    make_tree(tmp / "src", kSampleTree);
     const std::string src = (tmp / "src").string();
     const std::vector<std::vector<std::string>> makers = {
         {"xorriso", "-as", "mkisofs", "-quiet", "-J", "--norock"},
@@ -119,7 +95,7 @@ TEST(IsoImage, JolietPreferenceChoosesTheTree) {
 TEST(IsoImage, RawImagesDeliverOnlyTheUserData) {
     TP_REQUIRE_TOOL("genisoimage");
     TempDir tmp;
-    make_tree(tmp / "src", kTree);
+    make_tree(tmp / "src", kSampleTree);
     fsys::path plain = tmp / "plain.iso";
     ASSERT_TRUE(run_tool({"genisoimage", "-quiet", "-input-charset", "utf-8", "-J", "-D", "-o", plain.string(),
                           (tmp / "src").string()}));

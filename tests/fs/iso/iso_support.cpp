@@ -4,28 +4,24 @@
 
 #include <fstream>
 
+#include "fs/classes.h"
 #include "support/test_env.h"
 
 namespace tp::fs::iso::test {
 
 namespace fsys = std::filesystem;
 
-namespace {
-
-size_t stdio_read(void*, void* handle, void* buf, size_t n) {
-    return std::fread(buf, 1, n, static_cast<std::FILE*>(handle));
-}
-int stdio_seek(void*, void* handle, int64_t offset, int origin) {
-    return fseeko(static_cast<std::FILE*>(handle), offset, origin);
-}
-int64_t stdio_tell(void*, void* handle) {
-    return ftello(static_cast<std::FILE*>(handle));
-}
-int stdio_error(void*, void* handle) {
-    return std::ferror(static_cast<std::FILE*>(handle));
-}
-
-} // namespace
+const TreeSpec kSampleTree = {
+    {"readme", "hello\n"},
+    {"report-2009.txt", "first report"},
+    {"report-2010.txt", "second report"},
+    {"my docs/notes.txt", std::string(70000, 'n')},
+    {"my docs/empty.dat", ""},
+    {"deep/a/b/c/d/e/f/g/h/i/j/leaf.bin", std::string(5000, '\x7F')},
+    {"gr\xC3\xBC\xC3\x9F" "e/\xE2\x82\xAC" "uro.txt", "euro"},
+    {"empty folder/", ""},
+    {"big.bin", std::string(300000, 'b') + "end"},
+};
 
 void make_tree(const fsys::path& root, const TreeSpec& files) {
     fsys::create_directories(root);
@@ -60,19 +56,14 @@ bool run_tool(const std::vector<std::string>& argv) {
 
 OpenImage::~OpenImage() {
     image.reset();
-    if (file) std::fclose(file);
+    file_close(&file);
 }
 
 std::unique_ptr<OpenImage> open_image(const fsys::path& path, bool prefer_joliet) {
     auto o = std::make_unique<OpenImage>();
-    o->file = std::fopen(path.c_str(), "rb");
+    o->file = o->root.host()->cls->open_file(o->root.host(), path.string(), kOpenProbe, nullptr);
     if (!o->file) return nullptr;
-    FSIoFuncs io;
-    io.read = stdio_read;
-    io.seek = stdio_seek;
-    io.tell = stdio_tell;
-    io.error = stdio_error;
-    o->image = IsoImage::open(io, o->file, prefer_joliet);
+    o->image = IsoImage::open(io_over_file(o->file), o->file, prefer_joliet);
     if (!o->image) return nullptr;
     return o;
 }
@@ -134,6 +125,32 @@ void make_raw_image(const fsys::path& plain, const fsys::path& raw, int pitch, i
         sector.resize(size_t(pitch), '\x55'); // error-correction bytes, never to be read as data
         out.write(sector.data(), std::streamsize(sector.size()));
     }
+}
+
+int pack_image(const fsys::path& source, const fsys::path& image, const IsoPackSettings& settings,
+               FSCopyParams* params) {
+    tp::test::ScopedRoot root;
+    FSDriver* host = root.host();
+    FSTreeList list;
+    if (list_tree(host, source.string(), &list) != 0) return -1;
+    FSDriver* d = kIsoClass.mount_path(&root.root, host, image.string(), kOpenNew, iso_pack_argument(settings));
+    if (!d) return -1;
+    int rc = d->cls->pack(d, host, source.string(), &list, params);
+    int err = errno;
+    driver_release(&d);
+    errno = err;
+    return rc;
+}
+
+std::map<std::string, std::string> extracted_by_bsdtar(const fsys::path& image, const fsys::path& dir) {
+    fsys::create_directories(dir);
+    run_tool({"bsdtar", "-xf", image.string(), "-C", dir.string()});
+    return read_tree(dir);
+}
+
+std::map<std::string, std::string> extracted_by_xorriso(const fsys::path& image, const fsys::path& dir) {
+    run_tool({"xorriso", "-osirrox", "on", "-indev", image.string(), "-extract", "/", dir.string()});
+    return read_tree(dir);
 }
 
 } // namespace tp::fs::iso::test

@@ -1,13 +1,14 @@
 // Shared helpers of the ISO 9660 tests: source trees, images made by the peer tools, raw images.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fs/fs_test_support.h"
+#include "fs/iso/iso.h"
 #include "fs/iso/iso_image.h"
 
 namespace tp::fs::iso::test {
@@ -17,15 +18,21 @@ namespace tp::fs::iso::test {
 using TreeSpec = std::vector<std::pair<std::string, std::string>>;
 void make_tree(const std::filesystem::path& root, const TreeSpec& files);
 
+// A tree of short names (so that Rock Ridge, Joliet and extracted names agree): deep folders, an
+// empty folder and an empty file, names with spaces and non-ASCII characters, a file that spans
+// many blocks.
+extern const TreeSpec kSampleTree;
+
 // Every file under a folder: path relative to it -> content; folders as "path/" -> "".
 std::map<std::string, std::string> read_tree(const std::filesystem::path& root);
 
 // Runs a peer tool; fails the current test (and answers false) when it exits with an error.
 bool run_tool(const std::vector<std::string>& argv);
 
-// An image opened from a file through a stdio stream record.
+// An image file opened through the host driver and read through the stream record over it.
 struct OpenImage {
-    std::FILE* file = nullptr;
+    tp::test::ScopedRoot root;
+    FSFile* file = nullptr;
     std::unique_ptr<IsoImage> image;
     ~OpenImage();
 };
@@ -43,5 +50,16 @@ std::string tree_diff(const std::map<std::string, std::string>& got, const std::
 // behind `lead_in` sectors of lead-in.
 void make_raw_image(const std::filesystem::path& plain, const std::filesystem::path& raw, int pitch,
                     int lead_in = 0);
+
+// Writes an image of the folder `source` through the driver (mount_path for writing, list_tree,
+// pack). Answers pack's result; errno is kept.
+int pack_image(const std::filesystem::path& source, const std::filesystem::path& image,
+               const IsoPackSettings& settings = {}, FSCopyParams* params = nullptr);
+
+// The trees a peer tool extracts from an image into `dir`.
+std::map<std::string, std::string> extracted_by_bsdtar(const std::filesystem::path& image,
+                                                       const std::filesystem::path& dir);
+std::map<std::string, std::string> extracted_by_xorriso(const std::filesystem::path& image,
+                                                        const std::filesystem::path& dir);
 
 } // namespace tp::fs::iso::test
