@@ -231,6 +231,28 @@ TEST(IsoImage, InfoLines) {
     EXPECT_EQ(lines[3], "Block size:\t2048 bytes");
 }
 
+// Files of 4 GiB and more are stored as several records of one name, all but the last flagged
+// 0x80. Two small files are made into such a pair here.
+TEST(IsoImage, MultiExtentFilesReadAsOne) {
+    TP_REQUIRE_TOOL("genisoimage");
+    TempDir tmp;
+    make_tree(tmp / "src", {{"a", std::string(3000, '1')}, {"b", "second part"}, {"c", "c"}});
+    fsys::path img = tmp / "m.iso";
+    ASSERT_TRUE(run_tool({"genisoimage", "-quiet", "-o", img.string(), (tmp / "src").string()}));
+    std::string data = tp::test::read_file(img);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(data.data());
+    const uint32_t root = get_le32(bytes + 16 * 2048 + kVdRootRecord + 2);
+    for (size_t pos = size_t(root) * 2048; bytes[pos] != 0; pos += bytes[pos]) {
+        if (bytes[pos + 32] == 4 && bytes[pos + 33] == 'A') bytes[pos + 25] |= kFlagMultiExtent;
+        if (bytes[pos + 32] == 4 && bytes[pos + 33] == 'B') bytes[pos + 33] = 'A';
+    }
+    tp::test::write_file(tmp / "multi.iso", data);
+    auto o = open_image(tmp / "multi.iso");
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->image->build_tree(true), 0);
+    EXPECT_EQ(tree_diff(image_tree(*o->image), {{"A", std::string(3000, '1') + "second part"}, {"C", "c"}}), "");
+}
+
 TEST(IsoImage, DamagedImages) {
     TP_REQUIRE_TOOL("genisoimage");
     TempDir tmp;
