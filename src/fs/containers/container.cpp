@@ -1,0 +1,397 @@
+#include "fs/containers/container.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace tp::fs {
+
+ContainerState::ContainerState(FSFile* container_file)
+    : file(container_file), io(io_over_file(container_file)), handle(io.open(io.opaque, container_file->path.c_str(), 0)),
+      channel(io, handle) {}
+
+ContainerState::~ContainerState() {
+    if (file) io.close(io.opaque, handle);
+}
+
+FSDriver* container_new(const FSDriverClass* cls, FSFile* file, ContainerState* state) {
+    FSDriver* parent = file->driver;
+    FSDriver* d = driver_new(parent ? parent->root : nullptr, cls, parent, file->path);
+    d->state = state;
+    return d;
+}
+
+void container_abandon(ContainerState* st) {
+    if (st->file) st->io.close(st->io.opaque, st->handle);
+    st->file = nullptr;
+}
+
+FSFile* container_open_file(FSDriver* parent, const std::string& path, int open_mode) {
+    if (!parent || !parent->cls->open_file) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return parent->cls->open_file(parent, path, open_mode, nullptr);
+}
+
+int container_finish(FSDriver* d) {
+    auto* st = static_cast<ContainerState*>(d->state);
+    if (!st) return 0;
+    if (st->finished) return st->finish_result;
+    st->finished = true;
+    int result = st->finish();
+    const int saved = errno;
+    if (st->file) {
+        st->io.close(st->io.opaque, st->handle);
+        FSFile* f = st->file;
+        st->file = nullptr;
+        if (file_close(&f) != 0 && result == 0) result = -1;
+        else errno = saved;
+    }
+    st->finish_result = result;
+    return result;
+}
+
+void container_release(FSDriver** slot) {
+    FSDriver* d = *slot;
+    *slot = nullptr;
+    if (!d || --d->refs > 0) return;
+    if (d->state) {
+        container_finish(d);
+        delete static_cast<ContainerState*>(d->state);
+        d->state = nullptr;
+    }
+    driver_free(d);
+}
+
+FSFile* container_unmount(FSDriver* d) {
+    auto* st = static_cast<ContainerState*>(d->state);
+    if (!st) return nullptr;
+    FSFile* f = st->file;
+    if (f) st->io.close(st->io.opaque, st->handle);
+    st->file = nullptr;
+    delete st;
+    d->state = nullptr;
+    return f;
+}
+
+int container_type_name(FSDriver* d, std::string* out) {
+    *out = d->cls->name;
+    return static_cast<int>(out->size());
+}
+
+int container_no_lines(FSDriver*, std::vector<std::string>*) {
+    return 0;
+}
+
+int container_no_label(FSDriver*, std::string* out) {
+    out->clear();
+    return 0;
+}
+
+int container_free_space(FSDriver* d, uint64_t* total, uint64_t* free, uint64_t* extra1, uint64_t* extra2) {
+    auto* st = static_cast<ContainerState*>(d->state);
+    const int64_t size = st ? st->channel.size() : -1;
+    if (total) *total = size > 0 ? static_cast<uint64_t>(size) : 0;
+    if (free) *free = 0;
+    if (extra1) *extra1 = 0;
+    if (extra2) *extra2 = 0;
+    return 0;
+}
+
+int container_read_only_fail(FSDriver*, const std::string&, int64_t) {
+    errno = EROFS;
+    return -1;
+}
+
+int container_rename_fail(FSDriver*, const std::string&, const std::string&) {
+    errno = EROFS;
+    return -1;
+}
+
+int container_remove_fail(FSDriver*, const std::string&) {
+    errno = EROFS;
+    return -1;
+}
+
+const FSEntryTree* container_tree(FSDriver* d) {
+    auto* st = static_cast<ContainerState*>(d->state);
+    if (!st) {
+        errno = EBADF;
+        return nullptr;
+    }
+    if (!st->tree && !st->tree_failed && st->build_tree() != 0) {
+        st->tree.reset();
+        st->tree_failed = true;
+    }
+    if (!st->tree) {
+        errno = EIO;
+        return nullptr;
+    }
+    return st->tree.get();
+}
+
+int container_tree_stat(FSDriver* d, const std::string& path, FSEntry* out) {
+    const FSEntryTree* t = container_tree(d);
+    return t ? t->stat(path, out) : -1;
+}
+
+FSDir* container_tree_open_dir(FSDriver* d, const std::string& path) {
+    const FSEntryTree* t = container_tree(d);
+    return t ? t->open_dir(d, path) : nullptr;
+}
+
+int64_t dos_datetime_to_time(uint32_t dos) {
+    if (dos == 0) return 0;
+    std::tm tm{};
+    tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
+    tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
+    tm.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>((dos & 0x1F) * 2);
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
+}
+
+uint32_t time_to_dos_datetime(int64_t time) {
+    const auto t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 21) | (1u << 16); // 1980-01-01
+    if (tm.tm_year > 207) tm.tm_year = 207;
+    return static_cast<uint32_t>(tm.tm_year - 80) << 25 | static_cast<uint32_t>(tm.tm_mon + 1) << 21 |
+           static_cast<uint32_t>(tm.tm_mday) << 16 | static_cast<uint32_t>(tm.tm_hour) << 11 |
+           static_cast<uint32_t>(tm.tm_min) << 5 | static_cast<uint32_t>(tm.tm_sec / 2);
+}
+
+namespace {
+
+ContainerDiagnosticSink g_sink = nullptr;
+void* g_sink_user = nullptr;
+
+} // namespace
+
+void set_container_diagnostics(ContainerDiagnosticSink sink, void* user) {
+    g_sink = sink;
+    g_sink_user = user;
+}
+
+void container_diagnostic(const char* class_name, const std::string& text) {
+    if (g_sink) g_sink(class_name, text, g_sink_user);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored members
+
+namespace {
+
+class SegmentStream final : public MemberStream {
+  public:
+    SegmentStream(IoChannel* channel, int64_t offset, int64_t size)
+        : cursor_(channel), offset_(offset), size_(size) {
+        cursor_.seek(offset);
+    }
+    int64_t read(void* buf, size_t n) override {
+        const int64_t left = offset_ + size_ - cursor_.tell();
+        if (left <= 0) return 0;
+        const size_t want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(n)));
+        const size_t got = cursor_.read(buf, want);
+        if (got < want && cursor_.error()) {
+            errno = cursor_.error();
+            return -1;
+        }
+        if (got == 0) {
+            errno = EIO; // the archive ends inside the member
+            return -1;
+        }
+        return static_cast<int64_t>(got);
+    }
+    bool rewind() override { return seek(0); }
+    bool seek(int64_t pos) override {
+        cursor_.seek(offset_ + pos);
+        return true;
+    }
+
+  private:
+    IoCursor cursor_;
+    int64_t offset_, size_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Member file objects
+
+struct MemberFile {
+    std::unique_ptr<MemberStream> stream;
+    FSEntry entry;
+    int64_t length;      // -1: not known yet
+    int64_t pos = 0;     // the position the caller sees
+    int64_t at = 0;      // where the stream is
+    int last_error = 0;
+    bool at_end = false;
+};
+
+MemberFile* mf(FSFile* f) {
+    return static_cast<MemberFile*>(f->state);
+}
+
+int member_close(FSFile* f) {
+    if (--f->refs > 0) return 0;
+    delete mf(f);
+    f->state = nullptr;
+    file_free(f);
+    return 0;
+}
+
+// Moves the stream to the caller's position.
+bool member_position(MemberFile* m) {
+    if (m->at == m->pos) return true;
+    if (m->stream->seek(m->pos)) {
+        m->at = m->pos;
+        return true;
+    }
+    if (m->pos < m->at) {
+        if (!m->stream->rewind()) return false;
+        m->at = 0;
+    }
+    char skip[16384];
+    while (m->at < m->pos) {
+        const int64_t r = m->stream->read(skip, static_cast<size_t>(std::min<int64_t>(sizeof skip, m->pos - m->at)));
+        if (r < 0) return false;
+        if (r == 0) {
+            if (m->length < 0) m->length = m->at;
+            return true; // past the end: reads answer 0
+        }
+        m->at += r;
+    }
+    return true;
+}
+
+int64_t member_read(FSFile* f, void* buf, size_t n) {
+    MemberFile* m = mf(f);
+    if (m->length >= 0 && m->pos >= m->length) {
+        m->at_end = true;
+        return 0;
+    }
+    if (!member_position(m)) {
+        m->last_error = errno;
+        return -1;
+    }
+    if (m->at != m->pos) return 0; // the position is past the end
+    size_t done = 0;
+    while (done < n) {
+        const int64_t r = m->stream->read(static_cast<char*>(buf) + done, n - done);
+        if (r < 0) {
+            m->last_error = errno;
+            if (done == 0) return -1;
+            break;
+        }
+        if (r == 0) {
+            m->at_end = true;
+            if (m->length < 0) m->length = m->at + static_cast<int64_t>(done);
+            break;
+        }
+        done += static_cast<size_t>(r);
+    }
+    m->at += static_cast<int64_t>(done);
+    m->pos = m->at;
+    return static_cast<int64_t>(done);
+}
+
+int64_t member_write(FSFile*, const void*, size_t) {
+    errno = EBADF;
+    return -1;
+}
+
+int64_t member_length(FSFile* f) {
+    MemberFile* m = mf(f);
+    if (m->length < 0) {
+        // Only the stream knows: read it through once.
+        const int64_t keep = m->pos;
+        m->pos = INT64_MAX;
+        member_position(m);
+        m->pos = keep;
+    }
+    return m->length;
+}
+
+int member_seek(FSFile* f, int64_t offset, int origin) {
+    MemberFile* m = mf(f);
+    int64_t base = origin == kSeekSet ? 0 : origin == kSeekCur ? m->pos : member_length(f);
+    if (base < 0 || base + offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    m->pos = base + offset;
+    m->at_end = false;
+    return 0;
+}
+
+int64_t member_tell(FSFile* f) {
+    return mf(f)->pos;
+}
+
+int member_read_line(FSFile* f, std::string* line) {
+    line->clear();
+    char c;
+    int64_t r = 0;
+    bool any = false;
+    while ((r = member_read(f, &c, 1)) == 1) {
+        any = true;
+        if (c == '\n') break;
+        line->push_back(c);
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return any ? 0 : 1;
+}
+
+int member_stat(FSFile* f, FSEntry* out) {
+    *out = mf(f)->entry;
+    return 0;
+}
+
+int member_path(FSFile* f, std::string* out) {
+    *out = f->path;
+    return 0;
+}
+
+int member_eof(FSFile* f) {
+    MemberFile* m = mf(f);
+    return m->at_end || (m->length >= 0 && m->pos >= m->length);
+}
+
+int member_error(FSFile* f) {
+    return mf(f)->last_error;
+}
+
+const FSFileOps kMemberOps = {.close = member_close,
+                              .read = member_read,
+                              .write = member_write,
+                              .seek = member_seek,
+                              .read_line = member_read_line,
+                              .tell = member_tell,
+                              .stat = member_stat,
+                              .length = member_length,
+                              .path = member_path,
+                              .eof = member_eof,
+                              .error = member_error};
+
+} // namespace
+
+std::unique_ptr<MemberStream> segment_stream(IoChannel* channel, int64_t offset, int64_t size) {
+    return std::make_unique<SegmentStream>(channel, offset, size);
+}
+
+FSFile* member_file_new(FSDriver* driver, const std::string& path, const FSEntry& entry,
+                        std::unique_ptr<MemberStream> stream, int64_t length) {
+    FSFile* f = file_new(driver, &kMemberOps, path);
+    auto* m = new MemberFile;
+    m->stream = std::move(stream);
+    m->entry = entry;
+    m->length = length;
+    f->state = m;
+    return f;
+}
+
+} // namespace tp::fs

@@ -1,0 +1,107 @@
+// What the container classes (zip, tar, gzip, bzip2, arj) share: the driver state that holds the
+// container file, mounting and releasing, the answers of the slots a container has no use for,
+// entry-tree lookups, and the read-only file object over one member.
+//
+// A container driver holds one reference on the file it was mounted on (and through driver_new
+// one on its parent driver). It reads and writes that file only through the stream record
+// (FSIoFuncs) made over it, wrapped in an IoChannel.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fs/containers/container_io.h"
+#include "fs/containers/entry_tree.h"
+#include "fs/fs.h"
+
+namespace tp::fs {
+
+// The state every container driver keeps; each class derives its own.
+struct ContainerState {
+    explicit ContainerState(FSFile* container_file);
+    virtual ~ContainerState();
+    ContainerState(const ContainerState&) = delete;
+    ContainerState& operator=(const ContainerState&) = delete;
+
+    // Called once when the last reference goes, before the state is freed: a container being
+    // written is finished here. Answers 0, or -1 when the container could not be completed.
+    virtual int finish() { return 0; }
+    // Builds the entry tree (archive-like classes); answers 0 or -1 with errno set.
+    virtual int build_tree() { return -1; }
+
+    FSFile* file;  // the container file (one reference), nullptr once handed back by unmount
+    FSIoFuncs io;  // over `file`
+    void* handle;  // io.open's handle
+    IoChannel channel;
+    bool writing = false;
+    bool finished = false;
+    int finish_result = 0;
+    std::unique_ptr<FSEntryTree> tree; // built on first use
+    bool tree_failed = false;
+};
+
+template <class T> T* state_of(FSDriver* d) {
+    return static_cast<T*>(static_cast<ContainerState*>(d->state));
+}
+
+// Makes the driver of `cls` over an open container file with `state` (owned by the driver from
+// here on); the parent is the file's driver.
+FSDriver* container_new(const FSDriverClass* cls, FSFile* file, ContainerState* state);
+// Lets go of the container file without closing it (a mount that failed: its caller keeps the file).
+void container_abandon(ContainerState* state);
+// Opens `path` in `parent` with `open_mode` for a class's mount_path. nullptr with errno set.
+FSFile* container_open_file(FSDriver* parent, const std::string& path, int open_mode);
+
+// Finishes a container at once rather than at its last release (a writer learns here whether
+// the archive was completed): runs finish() and closes the container file. Answers 0, or -1 when
+// either failed. Later calls answer the first result.
+int container_finish(FSDriver* driver);
+
+// Slot implementations shared by the container classes.
+void container_release(FSDriver** slot);
+FSFile* container_unmount(FSDriver* driver);
+int container_type_name(FSDriver* driver, std::string* out);
+int container_no_lines(FSDriver* driver, std::vector<std::string>* lines); // info_lines: none
+int container_no_label(FSDriver* driver, std::string* out);                // volume_label: none
+int container_free_space(FSDriver* driver, uint64_t* total, uint64_t* free, uint64_t* extra1, uint64_t* extra2);
+int container_read_only_fail(FSDriver* driver, const std::string& path, int64_t time); // make_dir, set_time
+int container_rename_fail(FSDriver* driver, const std::string& from, const std::string& to);
+int container_remove_fail(FSDriver* driver, const std::string& path);
+
+// The entry tree of an archive-like driver, built on first use; nullptr (errno set) when the
+// archive cannot be listed.
+const FSEntryTree* container_tree(FSDriver* driver);
+int container_tree_stat(FSDriver* driver, const std::string& path, FSEntry* out);
+FSDir* container_tree_open_dir(FSDriver* driver, const std::string& path);
+
+// DOS date and time (date in the high 16 bits) as local time, and back; 0 stays 0.
+int64_t dos_datetime_to_time(uint32_t dos);
+uint32_t time_to_dos_datetime(int64_t time);
+
+// Where readers put their diagnostics ("header has bad checksum", the ARJ reader's errors). By
+// default they go nowhere: a user only sees that an archive cannot be entered or read.
+using ContainerDiagnosticSink = void (*)(const char* class_name, const std::string& text, void* user);
+void set_container_diagnostics(ContainerDiagnosticSink sink, void* user);
+void container_diagnostic(const char* class_name, const std::string& text);
+
+// The bytes of one member in order. Seeking backwards starts again from the first byte.
+class MemberStream {
+  public:
+    virtual ~MemberStream() = default;
+    // Next bytes: the count, 0 at the end, -1 on error (errno set; EIO for damaged data).
+    virtual int64_t read(void* buf, size_t n) = 0;
+    // Back to the first byte; false (errno set) when that fails.
+    virtual bool rewind() = 0;
+    // Jumps to a position in O(1) where the stream can; false to have the file skip by reading.
+    virtual bool seek(int64_t) { return false; }
+};
+
+// The stored bytes of a member: `size` bytes at `offset` of the container file.
+std::unique_ptr<MemberStream> segment_stream(IoChannel* channel, int64_t offset, int64_t size);
+
+// A read-only file object over a member of `driver`; it holds a reference on the driver. `entry` is
+// what its stat answers; `length` is the member's length, -1 when the stream alone knows it.
+FSFile* member_file_new(FSDriver* driver, const std::string& path, const FSEntry& entry,
+                        std::unique_ptr<MemberStream> stream, int64_t length);
+
+} // namespace tp::fs
