@@ -89,11 +89,11 @@ FSEntry member_entry(const arj::Header& h) {
     e.unix_layout = false;
     const bool folder = h.file_type == arj::kTypeFolder;
     if (h.host_os == arj::kHostUnix) {
-        e.attributes = folder ? kAttrDirectory : 0;
+        e.attributes = folder ? uint32_t{kAttrDirectory} : 0u;
         if (!folder && h.file_mode != 0 && !(h.file_mode & kModeOwnerWrite)) e.attributes |= kAttrReadOnly;
         e.mtime = h.time_stamp;
     } else {
-        e.attributes = (h.file_mode & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) | (folder ? kAttrDirectory : 0);
+        e.attributes = (h.file_mode & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) | (folder ? uint32_t{kAttrDirectory} : 0u);
         e.mtime = dos_datetime_to_time(h.time_stamp);
     }
     e.size = folder ? 0 : h.original_size;
@@ -218,7 +218,7 @@ FSDriver* arj_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
         errno = EROFS; // this class reads only
         return nullptr;
     }
-    FSFile* f = container_open_file(parent, path, kOpenRead);
+    FSFile* f = container_open_file(parent, path, kOpenProbe);
     if (!f) return nullptr;
     FSDriver* d = arj_mount_file(f);
     if (!d) file_close(&f);

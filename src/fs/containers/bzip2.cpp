@@ -161,7 +161,7 @@ FSDriver* bzip2_mount_file(FSFile* file) {
 
 FSDriver* bzip2_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
     const bool existing = (mode & kOpenExisting) != 0;
-    FSFile* f = container_open_file(parent, path, existing ? kOpenRead : kOpenNew);
+    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
     if (!f) return nullptr;
     if (existing) {
         FSDriver* d = bzip2_mount_file(f);

@@ -87,7 +87,8 @@ int tree_dir_next(FSDir* d, FSEntry* out) {
 
 void tree_dir_close(FSDir* d) {
     delete static_cast<TreeDirState*>(d->state);
-    delete d;
+    d->state = nullptr;
+    dir_free(d);
 }
 
 const FSDirOps kTreeDirOps = {.next = tree_dir_next, .close = tree_dir_close};
@@ -254,10 +255,7 @@ FSDir* FSEntryTree::open_dir(FSDriver* driver, std::string_view path) const {
         errno = ENOTDIR;
         return nullptr;
     }
-    auto* d = new FSDir;
-    d->driver = driver;
-    d->path = std::string(path);
-    d->ops = &kTreeDirOps;
+    FSDir* d = dir_new(driver, &kTreeDirOps, std::string(path));
     d->state = new TreeDirState{this, first_child(n)};
     return d;
 }

@@ -67,8 +67,9 @@ class FSEntryTree {
     // 0 and the record (name: the stored last component) when the path exists; kRoot gives a
     // folder record with an empty name. -1 with errno ENOENT otherwise.
     int stat(std::string_view path, FSEntry* out) const;
-    // An enumerator over the children of a folder (kRoot included), in archive order. The tree must
-    // outlive it. nullptr with errno ENOENT (no such path) or ENOTDIR (a file).
+    // An enumerator over the children of a folder (kRoot included), in archive order; it holds a
+    // reference on `driver` (which may be nullptr) and the tree must outlive it. nullptr with errno
+    // ENOENT (no such path) or ENOTDIR (a file).
     FSDir* open_dir(FSDriver* driver, std::string_view path) const;
 
     // First node of a folder's children chain (kRoot: the root chain), -1 when it has none.

@@ -1,6 +1,7 @@
-// The zip class: zip archives as folders (read-only), and new archives (write-only), through the
-// minizip library over zlib. minizip reads and writes the container file through a stream record
-// with 64-bit offsets, so zip64 archives and archives inside other containers need no local copy.
+// The zip class: zip archives as folders (read-only), and new archives (write-only). Archives are
+// read by the program's own reader over zlib (zip_format.h says why) and written by the minizip
+// library over zlib; both go through the container file's stream record with 64-bit offsets, so
+// zip64 archives and archives inside other containers need no local copy.
 //
 // Entry names are decoded by this rule: general-purpose bit 11 or an Info-ZIP Unicode path field
 // (0x7075) means UTF-8; an archive made on NTFS (host 11) holds Windows-1252; one made on Unix
@@ -10,7 +11,6 @@
 // UTF-8 with bit 11 set, as made on Unix (host 3) with the Unix mode in the external attributes.
 #include "fs/containers/zip.h"
 
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -22,6 +22,7 @@
 
 #include "fs/classes.h"
 #include "fs/containers/container.h"
+#include "fs/containers/zip_format.h"
 #include "fs/path_rules.h"
 #include "platform/codepage.h"
 
@@ -34,7 +35,6 @@ std::string g_compression_password;
 ZipPasswordHook g_hook = nullptr;
 void* g_hook_user = nullptr;
 
-constexpr size_t kMaxIdleReaders = 4;
 constexpr int kHostUnix = 3, kHostNtfs = 11, kHostMac = 19;
 constexpr uLong kMadeByUnix = (3u << 8) | 30; // Unix, zip specification 3.0
 constexpr uLong kFlagUtf8 = 0x800;
@@ -90,83 +90,44 @@ zlib_filefunc64_def file_funcs(IoChannel* channel) {
 // State
 
 struct ZipEntry {
-    unz64_file_pos pos{};
+    zipfmt::CentralEntry central;
     std::string name; // decoded, '/' separated
-    uint64_t size = 0;
-    uint64_t packed = 0;
-    uint32_t crc = 0;
-    uint32_t dos_date = 0;
-    uint16_t flag = 0;
-    uint16_t method = 0;
     bool folder = false;
 };
 
 struct ZipState : ContainerState {
     using ContainerState::ContainerState;
     ~ZipState() override {
-        for (unzFile u : idle) unzClose(u);
         if (zf) zipClose(zf, nullptr);
     }
     int build_tree() override;
     int finish() override;
 
-    unzFile take_reader();
-    void give_back(unzFile u);
-
+    zipfmt::Directory dir;
     std::vector<ZipEntry> entries;
-    std::vector<unzFile> idle; // readers not in use, kept so that opening an entry is cheap
 
     zipFile zf = nullptr; // writing
     int level = 9;
     FSFile* open_member = nullptr;
 };
 
-unzFile ZipState::take_reader() {
-    if (!idle.empty()) {
-        unzFile u = idle.back();
-        idle.pop_back();
-        return u;
-    }
-    zlib_filefunc64_def f = file_funcs(&channel);
-    return unzOpen2_64("", &f);
-}
-
-void ZipState::give_back(unzFile u) {
-    if (idle.size() < kMaxIdleReaders)
-        idle.push_back(u);
-    else
-        unzClose(u);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Names, times and attributes
 
-// Calls fn(id, data, size) for each field of an extra-field block.
-template <class Fn> void for_each_extra(const unsigned char* p, size_t n, Fn fn) {
-    size_t i = 0;
-    while (i + 4 <= n) {
-        const unsigned id = p[i] | p[i + 1] << 8;
-        const size_t len = p[i + 2] | p[i + 3] << 8;
-        if (i + 4 + len > n) break;
-        fn(id, p + i + 4, len);
-        i += 4 + len;
-    }
-}
-
-std::string decode_name(const std::string& raw, const unz_file_info64& info, const unsigned char* extra, size_t extra_len) {
-    const int host = static_cast<int>(info.version >> 8);
+std::string decode_name(const zipfmt::CentralEntry& c) {
+    const int host = c.made_by >> 8;
     std::string name;
     bool decoded = false;
-    if (info.flag & kFlagUtf8) {
-        name = raw;
+    if (c.flag & kFlagUtf8) {
+        name = c.name;
         decoded = true;
     }
     if (!decoded) {
-        for_each_extra(extra, extra_len, [&](unsigned id, const unsigned char* d, size_t len) {
+        zipfmt::for_each_extra(c.extra, [&](unsigned id, const unsigned char* d, size_t len) {
             if (decoded || id != 0x7075 || len < 5 || d[0] != 1) return;
             const uint32_t crc = d[1] | d[2] << 8 | d[3] << 16 | uint32_t(d[4]) << 24;
             const auto raw_crc = static_cast<uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size())));
+                crc32(0, reinterpret_cast<const Bytef*>(c.name.data()), static_cast<uInt>(c.name.size())));
             if (crc != raw_crc) return;
             name.assign(reinterpret_cast<const char*>(d + 5), len - 5);
             decoded = true;
@@ -175,189 +136,249 @@ std::string decode_name(const std::string& raw, const unz_file_info64& info, con
     const bool unix_like = host == kHostUnix || host == kHostMac;
     if (!decoded) {
         if (host == kHostNtfs)
-            name = platform::cp1252_to_utf8(raw);
-        else if (unix_like && platform::is_valid_utf8(raw))
-            name = raw;
+            name = platform::cp1252_to_utf8(c.name);
+        else if (unix_like && platform::is_valid_utf8(c.name))
+            name = c.name;
         else
-            name = platform::cp437_to_utf8(raw);
+            name = platform::cp437_to_utf8(c.name);
     }
     if (!unix_like) std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
 
 // Seconds since 1970 from the extended timestamp field (0x5455), or 0.
-int64_t extended_mtime(const unsigned char* extra, size_t extra_len) {
+int64_t extended_mtime(const std::string& extra) {
     int64_t t = 0;
-    for_each_extra(extra, extra_len, [&](unsigned id, const unsigned char* d, size_t len) {
+    zipfmt::for_each_extra(extra, [&](unsigned id, const unsigned char* d, size_t len) {
         if (id == 0x5455 && len >= 5 && (d[0] & 1))
             t = static_cast<int32_t>(d[1] | d[2] << 8 | d[3] << 16 | uint32_t(d[4]) << 24);
     });
     return t;
 }
 
-FSEntry entry_record(const ZipEntry& z, const unz_file_info64& info, int64_t mtime) {
+FSEntry entry_record(const ZipEntry& z) {
+    const zipfmt::CentralEntry& c = z.central;
     FSEntry e;
     e.unix_layout = false;
-    const int host = static_cast<int>(info.version >> 8);
-    uint32_t attrs = info.external_fa & 0xFF & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive);
+    const int host = c.made_by >> 8;
+    uint32_t attrs =
+        c.external_attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive);
     if (host == kHostUnix || host == kHostMac) {
-        const uint32_t mode = static_cast<uint32_t>(info.external_fa >> 16);
+        const uint32_t mode = c.external_attributes >> 16;
         if ((mode & kModeTypeMask) == kModeDirectory) attrs |= kAttrDirectory;
         if (mode != 0 && !(mode & kModeOwnerWrite)) attrs |= kAttrReadOnly;
     }
     if (z.folder) attrs |= kAttrDirectory;
     e.attributes = attrs;
-    e.size = (attrs & kAttrDirectory) ? 0 : static_cast<int64_t>(z.size);
-    e.mtime = mtime;
+    e.size = (attrs & kAttrDirectory) ? 0 : static_cast<int64_t>(c.size);
+    e.mtime = extended_mtime(c.extra);
+    if (e.mtime == 0) e.mtime = dos_datetime_to_time(c.dos_date);
     e.name = z.name;
     return e;
 }
 
 int ZipState::build_tree() {
     tree = std::make_unique<FSEntryTree>(false);
-    unzFile u = take_reader();
-    if (!u) {
-        errno = EINVAL;
-        return -1;
-    }
-    std::vector<char> raw(65536);
-    std::vector<unsigned char> extra(65536);
-    int r = unzGoToFirstFile(u);
-    while (r == UNZ_OK) {
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(u, &info, raw.data(), static_cast<uLong>(raw.size()), extra.data(),
-                                    static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
-            break;
+    IoCursor in(&channel);
+    in.seek(dir.offset);
+    const int64_t end = dir.offset + dir.size;
+    // The count of the end record may have wrapped (some writers keep 16 bits): the directory's
+    // extent decides.
+    while (in.tell() < end) {
         ZipEntry z;
-        unzGetFilePos64(u, &z.pos);
-        const std::string raw_name(raw.data(), std::min<size_t>(info.size_filename, raw.size()));
-        const size_t extra_len = std::min<size_t>(info.size_file_extra, extra.size());
-        z.name = decode_name(raw_name, info, extra.data(), extra_len);
+        if (!zipfmt::read_central(in, &z.central)) break;
+        z.name = decode_name(z.central);
         z.folder = !z.name.empty() && z.name.back() == '/';
-        z.size = info.uncompressed_size;
-        z.packed = info.compressed_size;
-        z.crc = static_cast<uint32_t>(info.crc);
-        z.dos_date = static_cast<uint32_t>(info.dosDate);
-        z.flag = static_cast<uint16_t>(info.flag);
-        z.method = static_cast<uint16_t>(info.compression_method);
-        int64_t mtime = extended_mtime(extra.data(), extra_len);
-        if (mtime == 0) mtime = dos_datetime_to_time(z.dos_date);
-        tree->add(entry_record(z, info, mtime), static_cast<int64_t>(entries.size()));
+        tree->add(entry_record(z), static_cast<int64_t>(entries.size()));
         entries.push_back(std::move(z));
-        r = unzGoToNextFile(u);
     }
-    give_back(u);
     return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading entries
 
-// The traditional zip cipher, enough to test a password against an entry's 12-byte header.
-struct ZipKeys {
-    uint32_t k[3] = {305419896u, 591751049u, 878082192u};
-    const z_crc_t* table = get_crc_table();
-    uint32_t crc_byte(uint32_t c, unsigned b) const { return table[(c ^ b) & 0xFF] ^ (c >> 8); }
-    void update(unsigned c) {
-        k[0] = crc_byte(k[0], c);
-        k[1] = (k[1] + (k[0] & 0xFF)) * 134775813u + 1;
-        k[2] = crc_byte(k[2], k[1] >> 24);
-    }
-    unsigned decrypt_byte() const {
-        const unsigned t = (k[2] & 0xFFFF) | 2;
-        return ((t * (t ^ 1)) >> 8) & 0xFF;
-    }
-};
-
-bool password_fits(const std::string& password, const unsigned char* header, const ZipEntry& z) {
-    ZipKeys keys;
-    for (unsigned char c : password) keys.update(c);
-    unsigned c = 0;
-    for (int i = 0; i < 12; ++i) {
-        c = header[i] ^ keys.decrypt_byte();
-        keys.update(c);
-    }
-    const unsigned check = (z.flag & 0x08) ? (z.dos_date >> 8) & 0xFF : z.crc >> 24;
-    return c == check;
-}
-
-// The password for an encrypted entry: the preset one, else the hook's answer. The header decides
-// whether it fits; a password that does not fit fails this entry only.
-bool find_password(ZipState* st, unzFile u, const ZipEntry& z, std::string* password) {
-    if (!g_preset_password.empty())
-        *password = g_preset_password;
-    else if (!g_hook || !g_hook(kZipPasswordRead, z.name, password, g_hook_user))
-        return false;
-    // Without a password minizip leaves the 12 header bytes in front of the data.
-    if (unzOpenCurrentFile3(u, nullptr, nullptr, 1, nullptr) != UNZ_OK) return false;
-    const auto at = static_cast<int64_t>(unzGetCurrentFileZStreamPos64(u));
-    unzCloseCurrentFile(u);
-    unsigned char header[12];
-    return st->channel.read_at(at, header, sizeof header) == sizeof header && password_fits(*password, header, z);
-}
-
+// An entry's bytes: stored or inflated, decrypted on the way when encrypted, checked against the
+// size and CRC of the central directory at the end.
 class ZipStream final : public MemberStream {
   public:
-    ZipStream(ZipState* st, unzFile u, std::string password) : st_(st), u_(u), password_(std::move(password)) {}
+    ZipStream(IoChannel* channel, const zipfmt::CentralEntry& e, int64_t data, std::string password)
+        : in_(channel), e_(e), data_(data), password_(std::move(password)), buf_(64 * 1024) {}
     ~ZipStream() override {
-        if (open_) unzCloseCurrentFile(u_);
-        st_->give_back(u_);
+        if (inflating_) inflateEnd(&z_);
     }
-    bool open() {
-        open_ = unzOpenCurrentFilePassword(u_, password_.empty() ? nullptr : password_.c_str()) == UNZ_OK;
-        if (!open_) errno = EIO;
-        return open_;
-    }
-    int64_t read(void* buf, size_t n) override {
-        if (!open_) return 0;
-        const int r = unzReadCurrentFile(u_, buf, static_cast<unsigned>(std::min<size_t>(n, 1u << 30)));
-        if (r > 0) return r;
-        open_ = false;
-        // At the end minizip compares the CRC; a damaged entry or a wrong password shows here.
-        const int closed = unzCloseCurrentFile(u_);
-        if (r < 0 || closed != UNZ_OK) {
-            errno = EIO;
-            return -1;
+    bool open() { return rewind(); }
+    int64_t read(void* out, size_t n) override {
+        if (failed_) return fail();
+        if (produced_ == e_.size) return finish();
+        n = static_cast<size_t>(std::min<uint64_t>({n, e_.size - produced_, 1u << 30}));
+        size_t got = 0;
+        if (e_.method == 0) {
+            got = take(static_cast<unsigned char*>(out), n);
+            if (got == 0) return fail();
+        } else {
+            z_.next_out = static_cast<Bytef*>(out);
+            z_.avail_out = static_cast<uInt>(n);
+            while (z_.avail_out == n) {
+                if (z_.avail_in == 0) {
+                    z_.avail_in = static_cast<uInt>(take(buf_.data(), buf_.size()));
+                    z_.next_in = buf_.data();
+                }
+                const int r = inflate(&z_, Z_NO_FLUSH);
+                if (r == Z_STREAM_END && z_.avail_out == n) return fail(); // ends before its size
+                if (r == Z_STREAM_END) break;
+                if (r != Z_OK) return fail();
+            }
+            got = n - z_.avail_out;
         }
-        return 0;
+        crc_ = crc32(crc_, static_cast<const Bytef*>(out), static_cast<uInt>(got));
+        produced_ += got;
+        return static_cast<int64_t>(got);
     }
     bool rewind() override {
-        if (open_) unzCloseCurrentFile(u_);
-        return open();
+        in_.seek(data_);
+        left_ = e_.packed;
+        produced_ = 0;
+        failed_ = false;
+        crc_ = crc32(0, nullptr, 0);
+        cipher_.reset();
+        if (e_.flag & 1) {
+            unsigned char h[12];
+            cipher_ = std::make_unique<zipfmt::Cipher>(password_);
+            if (take_raw(h, sizeof h) != sizeof h || !cipher_->header(h, zipfmt::check_byte(e_))) {
+                errno = EACCES;
+                return false;
+            }
+        }
+        if (e_.method == Z_DEFLATED) {
+            if (inflating_) inflateEnd(&z_);
+            z_ = z_stream{};
+            inflating_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+            if (!inflating_) {
+                errno = ENOMEM;
+                return false;
+            }
+        }
+        return true;
     }
 
   private:
-    ZipState* st_;
-    unzFile u_;
+    size_t take_raw(unsigned char* to, size_t n) {
+        n = static_cast<size_t>(std::min<uint64_t>(n, left_));
+        const size_t got = in_.read(to, n);
+        left_ -= got;
+        return got;
+    }
+    // Packed bytes, decrypted.
+    size_t take(unsigned char* to, size_t n) {
+        const size_t got = take_raw(to, n);
+        if (cipher_) cipher_->decrypt(to, got);
+        return got;
+    }
+    int64_t finish() {
+        if (static_cast<uint32_t>(crc_) != e_.crc) return fail();
+        return 0;
+    }
+    int64_t fail() {
+        failed_ = true;
+        errno = EIO;
+        return -1;
+    }
+
+    IoCursor in_;
+    zipfmt::CentralEntry e_;
+    int64_t data_;
     std::string password_;
-    bool open_ = false;
+    std::vector<unsigned char> buf_;
+    std::unique_ptr<zipfmt::Cipher> cipher_;
+    z_stream z_{};
+    bool inflating_ = false;
+    bool failed_ = false;
+    uint64_t left_ = 0;
+    uint64_t produced_ = 0;
+    uLong crc_ = 0;
 };
 
-// Opens the stream of an entry, asking for a password when it is encrypted.
-std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z) {
-    unzFile u = st->take_reader();
-    if (!u) {
-        errno = EIO;
+// Opens the stream of an entry, asking for a password when it is encrypted (once per open). A
+// password that does not fit the entry's header fails this entry only. A probe (resolution
+// offering the entry to the container classes) never asks: walking a path must not pop up
+// password prompts.
+std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool probe = false) {
+    const zipfmt::CentralEntry& c = z.central;
+    if ((c.method != 0 && c.method != Z_DEFLATED) || (c.flag & 0x40)) {
+        errno = ENOTSUP; // another method, or strong encryption
         return nullptr;
     }
-    if (unzGoToFilePos64(u, &z.pos) != UNZ_OK) {
-        st->give_back(u);
+    IoCursor in(&st->channel, 4096);
+    const int64_t data = zipfmt::data_offset(in, st->dir, c);
+    if (data < 0) {
         errno = EIO;
         return nullptr;
     }
     std::string password;
-    if ((z.flag & 1) && !find_password(st, u, z, &password)) {
-        st->give_back(u);
-        errno = EACCES;
-        return nullptr;
+    if (c.flag & 1) {
+        if (!g_preset_password.empty())
+            password = g_preset_password;
+        else if (probe || !g_hook || !g_hook(kZipPasswordRead, z.name, &password, g_hook_user)) {
+            errno = EACCES;
+            return nullptr;
+        }
     }
-    auto s = std::make_unique<ZipStream>(st, u, std::move(password));
+    auto s = std::make_unique<ZipStream>(&st->channel, c, data, std::move(password));
     if (!s->open()) return nullptr;
     return s;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Writing entries
+
+// Deflates and encrypts one entry's data, handing minizip the finished bytes (a raw entry).
+class Encryptor {
+  public:
+    Encryptor(ZipState* st, const std::string& password, uint32_t crc) : st_(st), cipher_(password) {
+        ok_ = deflating_ = deflateInit2(&z_, st->level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+        unsigned char h[12];
+        cipher_.make_header(h, crc);
+        ok_ = ok_ && zipWriteInFileInZip(st_->zf, h, sizeof h) == ZIP_OK;
+    }
+    ~Encryptor() {
+        if (deflating_) deflateEnd(&z_);
+    }
+    bool write(const void* data, size_t n) {
+        z_.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
+        while (n > 0 && ok_) {
+            const size_t k = std::min<size_t>(n, 1u << 30);
+            z_.avail_in = static_cast<uInt>(k);
+            n -= k;
+            ok_ = pump(Z_NO_FLUSH);
+        }
+        return ok_;
+    }
+    bool finish() { return ok_ && pump(Z_FINISH); }
+
+  private:
+    bool put(unsigned char* data, size_t n) {
+        cipher_.encrypt(data, n);
+        return zipWriteInFileInZip(st_->zf, data, static_cast<unsigned>(n)) == ZIP_OK;
+    }
+    bool pump(int flush) {
+        unsigned char chunk[64 * 1024];
+        for (;;) {
+            z_.next_out = chunk;
+            z_.avail_out = sizeof chunk;
+            const int r = deflate(&z_, flush);
+            if (r == Z_STREAM_ERROR) return false;
+            const size_t have = sizeof chunk - z_.avail_out;
+            if (have > 0 && !put(chunk, have)) return false;
+            if (flush == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) return true;
+        }
+    }
+
+    ZipState* st_;
+    zipfmt::Cipher cipher_;
+    z_stream z_{};
+    bool deflating_ = false, ok_ = false;
+};
 
 struct EntryWriter {
     ZipState* st;
@@ -368,6 +389,8 @@ struct EntryWriter {
     bool failed = false;
     int64_t written = 0;
     bool encrypt = false;
+    uLong crc = 0;                        // encrypting: the CRC of the whole data, known before it is written
+    std::unique_ptr<Encryptor> encryptor; // encrypting: where the data goes
     std::string spool; // encrypted data written without copy_from: held until the CRC is known
 };
 
@@ -382,38 +405,47 @@ std::string ut_field(int64_t mtime) {
     return std::string(f, 9);
 }
 
-bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, int64_t size, bool stored,
-                     const char* password, uLong crc) {
+// Opens an entry: stored (folders), deflated by minizip, or raw (the caller deflates and
+// encrypts; flag bit 0 marks it encrypted).
+enum class EntryKind { kStored, kDeflated, kEncrypted };
+
+bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, int64_t size, EntryKind kind) {
     zip_fileinfo zi{};
     zi.dosDate = time_to_dos_datetime(e.mtime);
     const bool folder = e.is_directory();
     uint32_t mode = folder ? kModeDirectory | 0755 : kModeRegular | 0644;
     if (!folder && e.is_read_only()) mode &= ~0222u;
-    zi.external_fa = (static_cast<uLong>(mode) << 16) | (e.attributes & 0xFF) | (folder ? kAttrDirectory : 0);
+    zi.external_fa = (static_cast<uLong>(mode) << 16) | (e.attributes & 0xFF) | (folder ? uint32_t{kAttrDirectory} : 0u);
     const std::string extra = ut_field(e.mtime);
-    const int zip64 = size < 0 || size >= 0xFFFFFFFFLL ? 1 : 0;
+    // Encryption adds its 12-byte header to the packed size.
+    const int zip64 = size < 0 || size >= 0xFFFFFFFFLL - 64 ? 1 : 0;
+    const bool stored = kind == EntryKind::kStored;
+    const uLong flags = kFlagUtf8 | (kind == EntryKind::kEncrypted ? 1u : 0u);
     return zipOpenNewFileInZip4_64(st->zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()),
                                    extra.data(), static_cast<uInt>(extra.size()), nullptr, stored ? 0 : Z_DEFLATED,
-                                   stored ? 0 : st->level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                   password, crc, kMadeByUnix, kFlagUtf8, zip64) == ZIP_OK;
+                                   stored ? 0 : st->level, kind == EntryKind::kEncrypted ? 1 : 0, -MAX_WBITS,
+                                   DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, flags, zip64) == ZIP_OK;
 }
 
-bool write_in_archive(ZipState* st, const void* buf, size_t n) {
+bool ensure_open(EntryWriter* w) {
+    if (w->opened) return true;
+    w->opened = open_in_archive(w->st, w->name, w->entry, w->declared, w->encrypt ? EntryKind::kEncrypted : EntryKind::kDeflated);
+    if (w->opened && w->encrypt)
+        w->encryptor = std::make_unique<Encryptor>(w->st, zip_compression_password(), static_cast<uint32_t>(w->crc));
+    if (!w->opened) w->failed = true;
+    return w->opened;
+}
+
+bool write_in_archive(EntryWriter* w, const void* buf, size_t n) {
+    if (w->encryptor) return w->encryptor->write(buf, n);
     const auto* p = static_cast<const char*>(buf);
     while (n > 0) {
         const unsigned k = static_cast<unsigned>(std::min<size_t>(n, 1u << 30));
-        if (zipWriteInFileInZip(st->zf, p, k) != ZIP_OK) return false;
+        if (zipWriteInFileInZip(w->st->zf, p, k) != ZIP_OK) return false;
         p += k;
         n -= k;
     }
     return true;
-}
-
-bool ensure_open(EntryWriter* w, const char* password, uLong crc) {
-    if (w->opened) return true;
-    w->opened = open_in_archive(w->st, w->name, w->entry, w->declared, false, password, crc);
-    if (!w->opened) w->failed = true;
-    return w->opened;
 }
 
 int64_t writer_write(FSFile* f, const void* buf, size_t n) {
@@ -427,7 +459,7 @@ int64_t writer_write(FSFile* f, const void* buf, size_t n) {
         w->spool.append(static_cast<const char*>(buf), n);
         return static_cast<int64_t>(n);
     }
-    if (!ensure_open(w, nullptr, 0) || !write_in_archive(w->st, buf, n)) {
+    if (!ensure_open(w) || !write_in_archive(w, buf, n)) {
         w->failed = true;
         errno = EIO;
         return -1;
@@ -458,15 +490,15 @@ int writer_copy_from(FSFile* f, FSFile* source, FSCopyParams* params, const FSEn
     }
     if (source->ops->seek(source, 0, kSeekSet) != 0) return -1;
     w->declared = total;
-    const std::string& password = zip_compression_password();
-    if (!ensure_open(w, w->encrypt ? password.c_str() : nullptr, crc)) {
+    w->crc = crc;
+    if (!ensure_open(w)) {
         errno = EIO;
         return -1;
     }
     f->written = true;
     int64_t done = 0;
     for (int64_t r; (r = source->ops->read(source, buf, size)) != 0;) {
-        if (r < 0 || !write_in_archive(w->st, buf, static_cast<size_t>(r))) {
+        if (r < 0 || !write_in_archive(w, buf, static_cast<size_t>(r))) {
             w->failed = true;
             if (r >= 0) errno = EIO;
             return -1;
@@ -497,13 +529,18 @@ int writer_close(FSFile* f) {
     EntryWriter* w = ew(f);
     bool ok = !w->failed;
     if (ok && w->encrypt && !w->opened) {
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(w->spool.data()), static_cast<uInt>(w->spool.size()));
+        w->crc = crc32_z(0, reinterpret_cast<const Bytef*>(w->spool.data()), w->spool.size());
         w->declared = static_cast<int64_t>(w->spool.size());
-        ok = ensure_open(w, zip_compression_password().c_str(), crc) && write_in_archive(w->st, w->spool.data(), w->spool.size());
+        ok = ensure_open(w) && write_in_archive(w, w->spool.data(), w->spool.size());
+        w->written = w->declared;
     } else if (ok) {
-        ok = ensure_open(w, nullptr, 0);
+        ok = ensure_open(w);
     }
-    if (w->opened && zipCloseFileInZip(w->st->zf) != ZIP_OK) ok = false;
+    if (w->opened) {
+        const int closed = w->encryptor ? (w->encryptor->finish() ? zipCloseFileInZipRaw64(w->st->zf, static_cast<ZPOS64_T>(w->written), w->crc) : ZIP_ERRNO)
+                                        : zipCloseFileInZip(w->st->zf);
+        if (closed != ZIP_OK) ok = false;
+    }
     w->st->open_member = nullptr;
     delete w;
     f->state = nullptr;
@@ -595,19 +632,22 @@ std::string clean_name(const std::string& path) {
 
 FSDriver* zip_mount_file(FSFile* file) {
     auto st = std::make_unique<ZipState>(file);
-    unzFile u = st->take_reader();
-    if (!u) {
+    bool ok = false;
+    {
+        IoCursor in(&st->channel, 4096);
+        ok = zipfmt::find_directory(in, &st->dir);
+    }
+    if (!ok) {
         container_abandon(st.get());
         errno = EINVAL;
         return nullptr;
     }
-    st->give_back(u);
     return container_new(&kZipClass, file, st.release());
 }
 
 FSDriver* zip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string& argument) {
     const bool existing = (mode & kOpenExisting) != 0;
-    FSFile* f = container_open_file(parent, path, existing ? kOpenRead : kOpenNew);
+    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
     if (!f) return nullptr;
     if (existing) {
         FSDriver* d = zip_mount_file(f);
@@ -667,7 +707,7 @@ int zip_make_dir(FSDriver* d, const std::string& path, int64_t time) {
     }
     FSEntry e = FSEntryTree::implicit_folder(false);
     e.mtime = time == kTimeAllOnes ? std::time(nullptr) : time;
-    if (!open_in_archive(st, name + "/", e, 0, true, nullptr, 0) || zipCloseFileInZip(st->zf) != ZIP_OK) {
+    if (!open_in_archive(st, name + "/", e, 0, EntryKind::kStored) || zipCloseFileInZip(st->zf) != ZIP_OK) {
         errno = EIO;
         return -1;
     }
@@ -696,9 +736,9 @@ FSFile* zip_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
             return nullptr;
         }
         const ZipEntry& z = st->entries[static_cast<size_t>(t->tag(n))];
-        std::unique_ptr<ZipStream> s = open_entry(st, z);
+        std::unique_ptr<ZipStream> s = open_entry(st, z, mode == kOpenProbe);
         if (!s) return nullptr;
-        return member_file_new(d, path, e, std::move(s), static_cast<int64_t>(z.size));
+        return member_file_new(d, path, e, std::move(s), static_cast<int64_t>(z.central.size));
     }
     const std::string name = clean_name(path);
     if (!write || name.empty() || st->open_member) {
@@ -733,17 +773,18 @@ int zip_list_items(FSDriver* d, std::vector<FSArchiveItem>* out) {
     out->clear();
     out->reserve(st->entries.size());
     for (const ZipEntry& z : st->entries) {
+        const zipfmt::CentralEntry& c = z.central;
         FSArchiveItem item;
         item.name = z.name;
-        item.size = z.size;
-        item.packed_size = z.packed;
-        item.time = dos_datetime_to_time(z.dos_date);
-        item.crc = z.crc;
-        if (z.method == 0) {
+        item.size = c.size;
+        item.packed_size = c.packed;
+        item.time = dos_datetime_to_time(c.dos_date);
+        item.crc = c.crc;
+        if (c.method == 0) {
             item.method = "Stored";
-        } else if (z.method == Z_DEFLATED) {
+        } else if (c.method == Z_DEFLATED) {
             static const char* const kDeflate[] = {"Defl:N", "Defl:X", "Defl:F", "Defl:F"};
-            item.method = kDeflate[(z.flag >> 1) & 3];
+            item.method = kDeflate[(c.flag >> 1) & 3];
         }
         out->push_back(std::move(item));
     }
@@ -802,7 +843,7 @@ int extract_one(ZipState* st, const ZipEntry& z, const FSEntry& e, FSDriver* tar
             break;
         }
         done += r;
-        if (params->progress && params->progress(r, done, static_cast<int64_t>(z.size), params->user) == 0) {
+        if (params->progress && params->progress(r, done, static_cast<int64_t>(z.central.size), params->user) == 0) {
             errno = ECANCELED;
             result = -1;
         }

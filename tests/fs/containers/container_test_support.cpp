@@ -1,0 +1,139 @@
+#include "fs/containers/container_test_support.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace tp::test {
+
+using namespace tp::fs;
+
+TreeMap sample_tree() {
+    std::string binary;
+    uint32_t x = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245 + 12345;
+        binary.push_back(static_cast<char>(i % 7 == 0 ? x >> 16 : 'a' + i % 13));
+    }
+    const std::string deep = "deep/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    return {
+        {"docs", kFolder},
+        {"docs/readme.txt", "Read me.\n"},
+        {"docs/empty.txt", ""},
+        {"docs/sub", kFolder},
+        {"docs/sub/data.bin", binary},
+        {"empty folder", kFolder},
+        {"name with spaces.txt", "spaces\n"},
+        {"Überblick", kFolder},
+        {"Überblick/naïve café.txt", "UTF-8 names\n"},
+        {"deep", kFolder},
+        {deep.substr(0, deep.rfind('/')), kFolder},
+        {deep, kFolder},
+        {deep + "/long file name beyond the hundred bytes of a tar header.txt", "long\n"},
+    };
+}
+
+void make_tree(const std::filesystem::path& dir, const TreeMap& tree) {
+    for (const auto& [path, content] : tree) {
+        if (content == kFolder)
+            std::filesystem::create_directories(dir / path);
+        else {
+            std::filesystem::create_directories((dir / path).parent_path());
+            write_file(dir / path, content);
+        }
+    }
+}
+
+TreeMap digest(const TreeMap& tree) {
+    TreeMap out;
+    for (const auto& [path, content] : tree) {
+        if (content.size() <= 64) {
+            out[path] = content;
+            continue;
+        }
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+        char text[64];
+        std::snprintf(text, sizeof text, "<%zu bytes, crc %08lx>", content.size(), crc);
+        out[path] = text;
+    }
+    return out;
+}
+
+FSDriver* mount(FSRoot* root, const std::string& path) {
+    FSResolved r;
+    if (resolve(root, path + "/", registry(), &r) != 0) return nullptr;
+    FSDriver* d = r.location.driver;
+    r.location.driver = nullptr;
+    return d;
+}
+
+std::string read_file_of(FSDriver* d, const std::string& path) {
+    FSFile* f = d->cls->open_file(d, path, kOpenRead, nullptr);
+    if (!f) return "<error: open " + std::string(std::strerror(errno)) + ">";
+    std::string out;
+    char buf[65536];
+    for (int64_t r; (r = f->ops->read(f, buf, sizeof buf)) != 0;) {
+        if (r < 0) {
+            out = "<error: read " + std::string(std::strerror(errno)) + ">";
+            break;
+        }
+        out.append(buf, static_cast<size_t>(r));
+    }
+    file_close(&f);
+    return out;
+}
+
+void walk(FSDriver* d, const std::string& folder, const std::string& rel, TreeMap* out) {
+    FSDir* dir = d->cls->open_dir(d, folder);
+    if (!dir) {
+        (*out)["<error>"] = "open_dir " + folder;
+        return;
+    }
+    FSEntry e;
+    std::vector<FSEntry> entries;
+    while (dir->ops->next(dir, &e) == 0) entries.push_back(e);
+    dir_close(&dir);
+    for (const FSEntry& c : entries) {
+        const std::string path = folder.empty() ? c.name : folder + "/" + c.name;
+        const std::string name = rel.empty() ? c.name : rel + "/" + c.name;
+        if (c.is_directory()) {
+            (*out)[name] = kFolder;
+            walk(d, path, name, out);
+        } else {
+            std::string content = read_file_of(d, path);
+            if (static_cast<int64_t>(content.size()) != c.size) content += "<size " + std::to_string(c.size) + ">";
+            (*out)[name] = content;
+        }
+    }
+}
+
+TreeMap read_container(FSRoot* root, const std::string& path) {
+    FSResolved r;
+    if (resolve(root, path + "/", registry(), &r) != 0 || !r.file_name.empty()) {
+        if (r.location.driver) location_release(&r.location);
+        return {{"<error>", "resolve " + path}};
+    }
+    TreeMap out;
+    walk(r.location.driver, r.location.folder, "", &out);
+    location_release(&r.location);
+    return digest(out);
+}
+
+std::string read_through(FSRoot* root, const std::string& path) {
+    FSResolved r;
+    if (resolve(root, path, registry(), &r) != 0) return "<error: resolve>";
+    const std::string inner = r.location.folder.empty() ? r.file_name : r.location.folder + "/" + r.file_name;
+    std::string out = read_file_of(r.location.driver, inner);
+    location_release(&r.location);
+    return out;
+}
+
+RunResult must_run(const std::vector<std::string>& argv, const std::string& cwd) {
+    RunResult r = run(argv, cwd);
+    EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err << r.out;
+    return r;
+}
+
+} // namespace tp::test

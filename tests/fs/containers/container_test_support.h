@@ -1,0 +1,46 @@
+// Helpers of the container tests: sample trees on disk, reading a container back through the
+// layer, and running the real archivers.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "fs/fs.h"
+#include "fs/fs_test_support.h"
+#include "support/test_env.h"
+
+namespace tp::test {
+
+// path -> content for files, or kFolder for folders ("a/b" style, no trailing separator).
+using TreeMap = std::map<std::string, std::string>;
+inline const std::string kFolder = "<folder>";
+
+// A sample tree: nested folders, an empty file and an empty folder, a name with spaces, UTF-8
+// names, a binary file of some size, and a path longer than 100 bytes.
+TreeMap sample_tree();
+void make_tree(const std::filesystem::path& dir, const TreeMap& tree);
+
+// The same map with file contents longer than 64 bytes replaced by their size and CRC, so that a
+// failed comparison stays readable.
+TreeMap digest(const TreeMap& tree);
+
+// A library root with a temporary folder for local copies, and the default registry.
+struct ContainerRoot : ScopedRoot {
+    TempDir temp;
+    ContainerRoot() { root.temp_dir = temp.str(); }
+};
+
+// Every entry under the folder a path resolves to, read through the layer, digested: files with
+// their contents (checked against the sizes the listing gives: a mismatch is shown as
+// "<size N>" appended). Answers {"<error>": what} when the path does not resolve to a folder.
+TreeMap read_container(fs::FSRoot* root, const std::string& path);
+// The contents of one file through the layer, or "<error>".
+std::string read_through(fs::FSRoot* root, const std::string& path);
+
+// Mounts the container at `path` (a file on host) and answers the driver (one reference held).
+fs::FSDriver* mount(fs::FSRoot* root, const std::string& path);
+
+// Runs a command in `cwd` and fails the test when it exits non-zero.
+RunResult must_run(const std::vector<std::string>& argv, const std::string& cwd = {});
+
+} // namespace tp::test

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <filesystem>
+
+#include "fs/classes.h"
+#include "fs/containers/container.h"
+#include "fs/containers/container_test_support.h"
+#include "fs/containers/detect.h"
+#include "fs/containers/zip.h"
+
+namespace tp::fs {
+namespace {
+
+using test::kFolder;
+using test::must_run;
+using test::TreeMap;
+
+struct RawEntry {
+    std::string name; // bytes as stored
+    int host;         // version-made-by host
+    std::string data;
+    unsigned long flag = 0;
+};
+
+// Writes a zip with minizip directly, names and hosts exactly as given.
+void write_raw_zip(const std::string& path, const std::vector<RawEntry>& entries) {
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const RawEntry& e : entries) {
+        zip_fileinfo zi{};
+        ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
+                                          -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                          static_cast<unsigned long>(e.host) << 8 | 20, e.flag, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+struct ZipFixture : ::testing::Test {
+    test::TempDir dir;
+    test::ContainerRoot root;
+    TreeMap tree = test::sample_tree();
+    TreeMap expected = test::digest(tree);
+    std::string src() { return (dir / "src").string(); }
+    void SetUp() override { test::make_tree(dir / "src", tree); }
+    void TearDown() override {
+        zip_set_preset_password("");
+        zip_set_compression_password("");
+        zip_set_password_hook(nullptr, nullptr);
+    }
+};
+
+// Archives made by the real tools read back exactly: names, folders, sizes and contents.
+TEST_F(ZipFixture, ReadsWhatRealToolsWrite) {
+    const struct {
+        const char* tool;
+        std::vector<std::string> argv;
+    } makers[] = {
+        {"zip", {"env", "LC_ALL=C.UTF-8", "zip", "-q", "-r", "-X", "../out.zip", "."}},
+        {"bsdtar", {"env", "LC_ALL=C.UTF-8", "bsdtar", "--format", "zip", "-cf", "../out.zip", "."}},
+        {"7z", {"env", "LC_ALL=C.UTF-8", "7z", "a", "-tzip", "-bd", "../out.zip", "."}},
+        {"zip", {"env", "LC_ALL=C.UTF-8", "zip", "-q", "-r", "-fz", "../out.zip", "."}}, // zip64 records
+    };
+    for (const auto& m : makers) {
+        if (!test::have_tool(m.tool)) continue;
+        std::filesystem::remove(dir / "out.zip");
+        must_run(m.argv, src());
+        EXPECT_EQ(test::read_container(&root.root, (dir / "out.zip").string()), expected) << m.argv[2] << " " << m.argv[3];
+    }
+}
+
+TEST_F(ZipFixture, NamesByHostAndFlags) {
+    const std::string path = (dir / "names.zip").string();
+    write_raw_zip(path, {
+                            {"dos\x81.txt", 0, "cp437"},          // ü in CP437
+                            {"ntfs\xfc.txt", 11, "cp1252"},       // ü in Windows-1252
+                            {"unix\xc3\xbc.txt", 3, "utf8"},      // valid UTF-8 from Unix
+                            {"unix\xe9.txt", 3, "not utf8"},      // not UTF-8: CP437
+                            {"flag\xc3\xbc.txt", 0, "bit 11", 0x800},
+                            {"old\\windows\\path.txt", 0, "backslashes"},
+                            {"unix\\name.txt", 3, "a backslash in a Unix name"},
+                        });
+    EXPECT_EQ(test::read_container(&root.root, path), (TreeMap{
+                                                          {"dosü.txt", "cp437"},
+                                                          {"ntfsü.txt", "cp1252"},
+                                                          {"unixü.txt", "utf8"},
+                                                          {"unixΘ.txt", "not utf8"},
+                                                          {"flagü.txt", "bit 11"},
+                                                          {"old", kFolder},
+                                                          {"old/windows", kFolder},
+                                                          {"old/windows/path.txt", "backslashes"},
+                                                          {"unix\\name.txt", "a backslash in a Unix name"},
+                                                      }));
+}
+
+int ask_count = 0;
+int password_hook(int kind, const std::string& name, std::string* password, void* user) {
+    EXPECT_EQ(kind, kZipPasswordRead);
+    EXPECT_FALSE(name.empty());
+    ++ask_count;
+    *password = static_cast<const char*>(user);
+    return 1;
+}
+
+TEST_F(ZipFixture, EncryptedEntries) {
+    TP_REQUIRE_TOOL("zip");
+    must_run({"zip", "-q", "-r", "-P", "s3cret", "../enc.zip", "docs"}, src());
+    const std::string zip = (dir / "enc.zip").string();
+
+    // No password at all: the entry cannot be opened, the listing still works.
+    EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt").substr(0, 7), "<error:");
+    zip_set_password_hook(password_hook, const_cast<char*>("wrong"));
+    ask_count = 0;
+    EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt").substr(0, 7), "<error:");
+    EXPECT_EQ(ask_count, 1); // once per open
+    zip_set_password_hook(password_hook, const_cast<char*>("s3cret"));
+    EXPECT_EQ(test::read_through(&root.root, zip + "/docs/sub/data.bin"), tree["docs/sub/data.bin"]);
+    zip_set_password_hook(nullptr, nullptr);
+    zip_set_preset_password("s3cret");
+    EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt"), "Read me.\n");
+}
+
+TEST_F(ZipFixture, ZipBehindAStubAndFalseSignatures) {
+    TP_REQUIRE_TOOL("zip");
+    must_run({"zip", "-q", "-r", "../plain.zip", "docs"}, src());
+    const std::string sfx = (dir / "sfx.bin").string();
+    test::write_file(sfx, "MZ" + std::string(5000, 'x') + test::read_file(dir / "plain.zip"));
+    must_run({"zip", "-q", "-A", sfx}); // offsets adjusted as for a self-extractor
+    test::write_file(dir / "pk.bin", "PK but nothing more, and some text to make it longer than the header");
+
+    auto detected = [&](const std::string& path) {
+        FSDriver* host = root.host();
+        FSFile* f = host->cls->open_file(host, path.substr(1), kOpenProbe, nullptr);
+        EXPECT_NE(f, nullptr);
+        const FSType t = detect(f, registry());
+        file_close(&f);
+        return t;
+    };
+    EXPECT_EQ(detected((dir / "plain.zip").string()), kTypeZip);
+    EXPECT_EQ(detected(sfx), kTypeZipTrial);
+    EXPECT_EQ(detected((dir / "pk.bin").string()), kTypeUnknown);
+    EXPECT_EQ(test::read_through(&root.root, sfx + "/docs/readme.txt"), "Read me.\n");
+}
+
+// Packs the sample tree with our writer, as `tpfs pack` does.
+void pack_zip(FSRoot* root, const std::string& source, const std::string& target, const std::string& level = "") {
+    FSDriver* host = root->host;
+    FSDriver* z = kZipClass.mount_path(root, host, target.substr(1), 0, level);
+    ASSERT_NE(z, nullptr);
+    FSTreeList list;
+    ASSERT_EQ(list_tree(host, source.substr(1), &list), 0);
+    FSCopyParams params;
+    EXPECT_EQ(copy_tree(z, "", host, source.substr(1), list, &params), 0);
+    EXPECT_EQ(container_finish(z), 0);
+    driver_release(&z);
+}
+
+TEST_F(ZipFixture, WrittenArchivesPassTheRealTools) {
+    const std::string zip = (dir / "ours.zip").string();
+    pack_zip(&root.root, src(), zip);
+    EXPECT_EQ(test::read_container(&root.root, zip), expected);
+    if (test::have_tool("unzip")) {
+        must_run({"unzip", "-tq", zip});
+        must_run({"env", "LC_ALL=C.UTF-8", "unzip", "-q", zip, "-d", (dir / "out").string()});
+        EXPECT_EQ(test::read_container(&root.root, (dir / "out").string()), expected);
+    }
+    if (test::have_tool("7z")) must_run({"7z", "t", zip});
+
+    zip_set_compression_password("pass word");
+    const std::string enc = (dir / "enc.zip").string();
+    pack_zip(&root.root, src(), enc, "0");
+    zip_set_compression_password("");
+    if (test::have_tool("unzip")) must_run({"unzip", "-tq", "-P", "pass word", enc});
+    if (test::have_tool("7z")) {
+        must_run({"7z", "t", "-ppass word", enc});
+        EXPECT_NE(test::run({"7z", "t", "-pnope", enc}).status, 0);
+    }
+    zip_set_preset_password("pass word");
+    EXPECT_EQ(test::read_container(&root.root, enc), expected);
+}
+
+TEST_F(ZipFixture, ListItemsMethodsAndTest) {
+    TP_REQUIRE_TOOL("zip");
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 37) + " of a text that compresses\n";
+    test::write_file(dir / "src/text.txt", text);
+    test::write_file(dir / "src/text2.txt", text);
+    must_run({"zip", "-q", "-0", "../m.zip", "name with spaces.txt"}, src());
+    must_run({"zip", "-q", "-1", "../m.zip", "text.txt"}, src());
+    must_run({"zip", "-q", "-9", "../m.zip", "docs/sub/data.bin"}, src());
+    must_run({"zip", "-q", "../m.zip", "text2.txt"}, src());
+    FSDriver* d = test::mount(&root.root, (dir / "m.zip").string());
+    ASSERT_NE(d, nullptr);
+    std::vector<FSArchiveItem> items;
+    ASSERT_EQ(kZipClass.list_items(d, &items), 0);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].method, "Stored");
+    EXPECT_EQ(items[1].method, "Defl:F");
+    EXPECT_EQ(items[2].method, "Defl:X");
+    EXPECT_EQ(items[3].method, "Defl:N");
+    EXPECT_EQ(items[2].name, "docs/sub/data.bin");
+    EXPECT_EQ(items[2].size, tree["docs/sub/data.bin"].size());
+    EXPECT_LT(items[2].packed_size, items[2].size);
+    EXPECT_NE(items[2].time, 0);
+    EXPECT_EQ(kZipClass.test(d), 1);
+    EXPECT_EQ(kZipClass.is_read_only(d), 1);
+    EXPECT_EQ(kZipClass.make_dir(d, "x", kTimeAllOnes), -1);
+    driver_release(&d);
+
+    // A flipped byte in the data of the stored entry: its CRC no longer matches.
+    std::string bytes = test::read_file(dir / "m.zip");
+    const size_t at = bytes.find("spaces\n");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'S';
+    test::write_file(dir / "bad.zip", bytes);
+    d = test::mount(&root.root, (dir / "bad.zip").string());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(kZipClass.test(d), 0);
+    driver_release(&d);
+}
+
+int refused_count = 0;
+int count_failure(FSDriver*, const std::string&, FSCopyParams*) {
+    ++refused_count;
+    return 0;
+}
+
+TEST_F(ZipFixture, ExtractAllKeepsEveryWriteInsideTheTarget) {
+    const std::string zip = (dir / "evil.zip").string();
+    write_raw_zip(zip, {
+                           {"../escaped.txt", 3, "up"},
+                           {"/tmp/absolute.txt", 3, "absolute"},
+                           {"a/../../escaped2.txt", 3, "sneaky"},
+                           {"fine/ok.txt", 3, "ok"},
+                           {"..\\dos-escape.txt", 0, "dos"},
+                       });
+    std::filesystem::create_directories(dir / "target/inner");
+    FSDriver* d = test::mount(&root.root, zip);
+    ASSERT_NE(d, nullptr);
+    FSCopyParams params;
+    params.failure = count_failure;
+    refused_count = 0;
+    const std::string target = (dir / "target/inner").string().substr(1);
+    EXPECT_EQ(kZipClass.extract_all(d, root.host(), target, &params), -1);
+    driver_release(&d);
+    EXPECT_EQ(refused_count, 4);
+    EXPECT_EQ(test::read_file(dir / "target/inner/fine/ok.txt"), "ok");
+    size_t files = 0, sample_files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) files += e.is_regular_file();
+    for (const auto& [path, content] : tree) sample_files += content != kFolder;
+    EXPECT_EQ(files, sample_files + 2); // the sample's files, evil.zip and ok.txt
+    EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.txt"));
+}
+
+TEST_F(ZipFixture, ExtractAllWritesTheTree) {
+    const std::string zip = (dir / "ours.zip").string();
+    pack_zip(&root.root, src(), zip);
+    FSDriver* d = test::mount(&root.root, zip);
+    ASSERT_NE(d, nullptr);
+    std::filesystem::create_directories(dir / "x");
+    FSCopyParams params;
+    EXPECT_EQ(kZipClass.extract_all(d, root.host(), (dir / "x").string().substr(1), &params), 0);
+    driver_release(&d);
+    EXPECT_EQ(test::read_container(&root.root, (dir / "x").string()), expected);
+}
+
+} // namespace
+} // namespace tp::fs
