@@ -137,7 +137,7 @@ class ArjStream final : public MemberStream {
   public:
     ArjStream(IoChannel* channel, const ArjMember& m) : in_(channel), m_(m) { rewind(); }
     int64_t read(void* buf, size_t n) override {
-        if (left_ == 0) return finish();
+        if (left_ == 0) return failed_ ? -1 : 0;
         int64_t r = 0;
         if (m_.header.method == 0) {
             r = static_cast<int64_t>(in_.read(buf, static_cast<size_t>(std::min<uint64_t>(n, left_))));
@@ -159,12 +159,15 @@ class ArjStream final : public MemberStream {
         }
         crc_ = crc32(crc_, static_cast<const Bytef*>(buf), static_cast<uInt>(r));
         left_ -= static_cast<uint64_t>(r);
+        // The last bytes are handed out only when the whole member matches its CRC.
+        if (left_ == 0 && finish() < 0) return -1;
         return r;
     }
     bool rewind() override {
         in_.seek(m_.data);
         crc_ = crc32(0, nullptr, 0);
         chunk_left_ = 0;
+        failed_ = false;
         const int method = m_.header.method;
         // Methods other than 0 to 4 read as empty.
         left_ = method <= 4 ? m_.header.original_size : 0;
@@ -178,7 +181,6 @@ class ArjStream final : public MemberStream {
   private:
     int64_t finish() {
         if (checked_ && static_cast<uint32_t>(crc_) != m_.header.file_crc) {
-            checked_ = false;
             report("CRC error");
             return fail(EIO);
         }
@@ -186,7 +188,7 @@ class ArjStream final : public MemberStream {
     }
     int64_t fail(int e) {
         left_ = 0;
-        checked_ = false;
+        failed_ = true;
         errno = e;
         return -1;
     }
@@ -199,6 +201,7 @@ class ArjStream final : public MemberStream {
     uint64_t left_ = 0;
     uLong crc_ = 0;
     bool checked_ = false;
+    bool failed_ = false;
 };
 
 FSDriver* arj_mount_file(FSFile* file) {

@@ -210,7 +210,7 @@ class ZipStream final : public MemberStream {
     bool open() { return rewind(); }
     int64_t read(void* out, size_t n) override {
         if (failed_) return fail();
-        if (produced_ == e_.size) return finish();
+        if (produced_ == e_.size) return 0;
         n = static_cast<size_t>(std::min<uint64_t>({n, e_.size - produced_, 1u << 30}));
         size_t got = 0;
         if (e_.method == 0) {
@@ -233,6 +233,8 @@ class ZipStream final : public MemberStream {
         }
         crc_ = crc32(crc_, static_cast<const Bytef*>(out), static_cast<uInt>(got));
         produced_ += got;
+        // The last bytes are handed out only when the whole entry matches its CRC.
+        if (produced_ == e_.size && finish() < 0) return -1;
         return static_cast<int64_t>(got);
     }
     bool rewind() override {

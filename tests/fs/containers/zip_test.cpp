@@ -220,6 +220,7 @@ TEST_F(ZipFixture, ListItemsMethodsAndTest) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(kZipClass.test(d), 0);
     driver_release(&d);
+    EXPECT_EQ(test::read_through(&root.root, (dir / "bad.zip").string() + "/name with spaces.txt").substr(0, 7), "<error:");
 }
 
 int refused_count = 0;
