@@ -43,7 +43,8 @@ enum class HeaderRead { kOk, kEnd, kBad };
 
 // Reads one header at the cursor: identifier, size, basic header, its CRC and the extended
 // headers after it. `first` selects the message for a file that is no ARJ archive at all.
-HeaderRead read_header(IoCursor& in, bool first, const std::string& archive_name, std::vector<unsigned char>* basic) {
+HeaderRead read_header(IoCursor& in, bool first, const std::string& archive_name,
+                       std::vector<unsigned char>* basic) {
     unsigned char b[4];
     if (!in.read_exact(b, 4) || (b[0] | b[1] << 8) != arj::kHeaderId) {
         report(first ? archive_name + " is not an ARJ archive" : "Bad header");
@@ -93,7 +94,8 @@ FSEntry member_entry(const arj::Header& h) {
         if (!folder && h.file_mode != 0 && !(h.file_mode & kModeOwnerWrite)) e.attributes |= kAttrReadOnly;
         e.mtime = h.time_stamp;
     } else {
-        e.attributes = (h.file_mode & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) | (folder ? uint32_t{kAttrDirectory} : 0u);
+        e.attributes = (h.file_mode & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) |
+                       (folder ? uint32_t{kAttrDirectory} : 0u);
         e.mtime = dos_datetime_to_time(h.time_stamp);
     }
     e.size = folder ? 0 : h.original_size;
@@ -173,8 +175,8 @@ class ArjStream final : public MemberStream {
         left_ = method <= 4 ? m_.header.original_size : 0;
         checked_ = method <= 4;
         if (method >= 1 && method <= 4)
-            decoder_ = std::make_unique<arj::Decoder>(method, m_.header.compressed_size, m_.header.original_size,
-                                                      source_read, &in_);
+            decoder_ = std::make_unique<arj::Decoder>(method, m_.header.compressed_size,
+                                                      m_.header.original_size, source_read, &in_);
         return true;
     }
 

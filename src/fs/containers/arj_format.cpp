@@ -28,7 +28,8 @@ uint16_t le16(const unsigned char* p) {
 // its NUL (or the header's end).
 std::string header_text(const unsigned char* data, size_t size, size_t from, size_t max, size_t* end) {
     size_t n = 0;
-    while (from + n < size && n < max && data[from + n] != 0) ++n;
+    while (from + n < size && n < max && data[from + n] != 0)
+        ++n;
     *end = std::min(size, from + n + 1);
     return std::string(reinterpret_cast<const char*>(data + from), n);
 }
@@ -57,16 +58,18 @@ bool parse_header(const unsigned char* p, size_t size, Header* h) {
     h->name = header_text(p, size, h->first_size, 512, &end);
     h->comment = header_text(p, size, end, 2048, &end);
     if (h->host_os != kHostUnix) {
-        for (char& c : h->name) c = static_cast<char>(c & 0x7F);
-        for (char& c : h->comment) c = static_cast<char>(c & 0x7F);
+        for (char& c : h->name)
+            c = static_cast<char>(c & 0x7F);
+        for (char& c : h->comment)
+            c = static_cast<char>(c & 0x7F);
     }
     return true;
 }
 
 Decoder::Decoder(int method, uint64_t packed_size, uint64_t original_size, Source source, void* user)
     : method_(method), packed_left_(packed_size), original_(original_size), source_(source), user_(user),
-      in_(kInput), text_(kDictSize), c_len_(kNC), pt_len_(kNPT), c_table_(kCTableSize), pt_table_(kPTableSize),
-      left_(2 * kNC - 1), right_(2 * kNC - 1) {
+      in_(kInput), text_(kDictSize), c_len_(kNC), pt_len_(kNPT), c_table_(kCTableSize),
+      pt_table_(kPTableSize), left_(2 * kNC - 1), right_(2 * kNC - 1) {
     fill_bits(16);
 }
 
@@ -84,7 +87,8 @@ void Decoder::fill_bits(int n) {
         subbitbuf_ = 0;
         if (packed_left_ > 0) {
             if (in_pos_ == in_len_) {
-                in_len_ = source_(user_, in_.data(), static_cast<size_t>(std::min<uint64_t>(kInput, packed_left_)));
+                in_len_ =
+                    source_(user_, in_.data(), static_cast<size_t>(std::min<uint64_t>(kInput, packed_left_)));
                 in_pos_ = 0;
             }
             if (in_pos_ < in_len_) {
@@ -107,13 +111,15 @@ unsigned Decoder::get_bits(int n) {
     return x;
 }
 
-bool Decoder::make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table, size_t table_size) {
+bool Decoder::make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table,
+                         size_t table_size) {
     uint32_t count[17] = {}, weight[17] = {}, start[18] = {};
     for (int i = 0; i < nchar; ++i) {
         if (bitlen[i] > 16) return false;
         ++count[bitlen[i]];
     }
-    for (int i = 1; i <= 16; ++i) start[i + 1] = start[i] + (count[i] << (16 - i));
+    for (int i = 1; i <= 16; ++i)
+        start[i + 1] = start[i] + (count[i] << (16 - i));
     if (start[17] != (1u << 16)) return false;
 
     const int jutbits = 16 - tablebits;
@@ -122,12 +128,14 @@ bool Decoder::make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16
         start[i] >>= jutbits;
         weight[i] = 1u << (tablebits - i);
     }
-    for (; i <= 16; ++i) weight[i] = 1u << (16 - i);
+    for (; i <= 16; ++i)
+        weight[i] = 1u << (16 - i);
 
     uint32_t k = start[tablebits + 1] >> jutbits;
     if (k != (1u << 16)) {
         const uint32_t end = 1u << tablebits;
-        while (k != end && k < table_size) table[k++] = 0;
+        while (k != end && k < table_size)
+            table[k++] = 0;
     }
 
     uint32_t avail = static_cast<uint32_t>(nchar);
@@ -139,7 +147,8 @@ bool Decoder::make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16
         const uint32_t nextcode = k + weight[len];
         if (len <= tablebits) {
             if (nextcode > table_size) return false;
-            for (uint32_t j = k; j < nextcode; ++j) table[j] = static_cast<uint16_t>(ch);
+            for (uint32_t j = k; j < nextcode; ++j)
+                table[j] = static_cast<uint16_t>(ch);
         } else {
             if ((k >> jutbits) >= table_size) return false;
             uint16_t* p = &table[k >> jutbits];
@@ -174,17 +183,20 @@ bool Decoder::read_pt_len(int nn, int nbit, int i_special) {
     while (i < n) {
         int c = bitbuf_ >> 13;
         if (c == 7) {
-            for (unsigned mask = 1u << 12; mask & bitbuf_; mask >>= 1) ++c;
+            for (unsigned mask = 1u << 12; mask & bitbuf_; mask >>= 1)
+                ++c;
             if (c > 16) return false;
         }
         fill_bits(c < 7 ? 3 : c - 3);
         pt_len_[i++] = static_cast<uint8_t>(c);
         if (i == i_special) {
             int z = static_cast<int>(get_bits(2));
-            while (--z >= 0 && i < nn) pt_len_[i++] = 0;
+            while (--z >= 0 && i < nn)
+                pt_len_[i++] = 0;
         }
     }
-    while (i < nn) pt_len_[i++] = 0;
+    while (i < nn)
+        pt_len_[i++] = 0;
     return make_table(nn, pt_len_.data(), 8, pt_table_.data(), pt_table_.size());
 }
 
@@ -207,7 +219,9 @@ bool Decoder::read_c_len() {
         }
         fill_bits(pt_len_[static_cast<size_t>(c)]);
         if (c <= 2) {
-            int z = c == 0 ? 1 : c == 1 ? static_cast<int>(get_bits(4)) + 3 : static_cast<int>(get_bits(kCBit)) + 20;
+            int z = c == 0   ? 1
+                    : c == 1 ? static_cast<int>(get_bits(4)) + 3
+                             : static_cast<int>(get_bits(kCBit)) + 20;
             while (--z >= 0) {
                 if (i >= kNC) return false;
                 c_len_[static_cast<size_t>(i++)] = 0;
@@ -216,7 +230,8 @@ bool Decoder::read_c_len() {
             c_len_[static_cast<size_t>(i++)] = static_cast<uint8_t>(c - 2);
         }
     }
-    while (i < kNC) c_len_[static_cast<size_t>(i++)] = 0;
+    while (i < kNC)
+        c_len_[static_cast<size_t>(i++)] = 0;
     return make_table(kNC, c_len_.data(), 12, c_table_.data(), c_table_.size());
 }
 

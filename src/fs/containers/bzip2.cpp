@@ -102,7 +102,9 @@ class Bzip2Stream final : public MemberStream {
 
 class Bzip2Compressor final : public Compressor {
   public:
-    explicit Bzip2Compressor(IoCursor* out) : out_(out) { ok_ = init_ = BZ2_bzCompressInit(&s_, 9, 0, 30) == BZ_OK; }
+    explicit Bzip2Compressor(IoCursor* out) : out_(out) {
+        ok_ = init_ = BZ2_bzCompressInit(&s_, 9, 0, 30) == BZ_OK;
+    }
     ~Bzip2Compressor() override {
         if (init_) BZ2_bzCompressEnd(&s_);
     }

@@ -8,8 +8,8 @@
 namespace tp::fs {
 
 ContainerState::ContainerState(FSFile* container_file)
-    : file(container_file), io(io_over_file(container_file)), handle(io.open(io.opaque, container_file->path.c_str(), 0)),
-      channel(io, handle) {}
+    : file(container_file), io(io_over_file(container_file)),
+      handle(io.open(io.opaque, container_file->path.c_str(), 0)), channel(io, handle) {}
 
 ContainerState::~ContainerState() {
     if (file) io.close(io.opaque, handle);
@@ -46,8 +46,10 @@ int container_finish(FSDriver* d) {
         st->io.close(st->io.opaque, st->handle);
         FSFile* f = st->file;
         st->file = nullptr;
-        if (file_close(&f) != 0 && result == 0) result = -1;
-        else errno = saved;
+        if (file_close(&f) != 0 && result == 0)
+            result = -1;
+        else
+            errno = saved;
     }
     st->finish_result = result;
     return result;
@@ -225,9 +227,9 @@ class SegmentStream final : public MemberStream {
 struct MemberFile {
     std::unique_ptr<MemberStream> stream;
     FSEntry entry;
-    int64_t length;      // -1: not known yet
-    int64_t pos = 0;     // the position the caller sees
-    int64_t at = 0;      // where the stream is
+    int64_t length;  // -1: not known yet
+    int64_t pos = 0; // the position the caller sees
+    int64_t at = 0;  // where the stream is
     int last_error = 0;
     bool at_end = false;
 };
@@ -257,7 +259,8 @@ bool member_position(MemberFile* m) {
     }
     char skip[16384];
     while (m->at < m->pos) {
-        const int64_t r = m->stream->read(skip, static_cast<size_t>(std::min<int64_t>(sizeof skip, m->pos - m->at)));
+        const int64_t r =
+            m->stream->read(skip, static_cast<size_t>(std::min<int64_t>(sizeof skip, m->pos - m->at)));
         if (r < 0) return false;
         if (r == 0) {
             if (m->length < 0) m->length = m->at;

@@ -29,9 +29,9 @@ struct ContainerState {
     // Builds the entry tree (archive-like classes); answers 0 or -1 with errno set.
     virtual int build_tree() { return -1; }
 
-    FSFile* file;  // the container file (one reference), nullptr once handed back by unmount
-    FSIoFuncs io;  // over `file`
-    void* handle;  // io.open's handle
+    FSFile* file; // the container file (one reference), nullptr once handed back by unmount
+    FSIoFuncs io; // over `file`
+    void* handle; // io.open's handle
     IoChannel channel;
     bool writing = false;
     bool finished = false;
@@ -63,7 +63,8 @@ FSFile* container_unmount(FSDriver* driver);
 int container_type_name(FSDriver* driver, std::string* out);
 int container_no_lines(FSDriver* driver, std::vector<std::string>* lines); // info_lines: none
 int container_no_label(FSDriver* driver, std::string* out);                // volume_label: none
-int container_free_space(FSDriver* driver, uint64_t* total, uint64_t* free, uint64_t* extra1, uint64_t* extra2);
+int container_free_space(FSDriver* driver, uint64_t* total, uint64_t* free, uint64_t* extra1,
+                         uint64_t* extra2);
 int container_read_only_fail(FSDriver* driver, const std::string& path, int64_t time); // make_dir, set_time
 int container_rename_fail(FSDriver* driver, const std::string& from, const std::string& to);
 int container_remove_fail(FSDriver* driver, const std::string& path);

@@ -31,7 +31,8 @@ struct GzipHeader {
 // Reads the header of the first member. False when the bytes are not a gzip header.
 bool read_header(IoCursor& in, GzipHeader* h) {
     unsigned char b[10];
-    if (!in.read_exact(b, sizeof b) || b[0] != 0x1F || b[1] != 0x8B || b[2] != 8 || (b[3] & 0xE0) != 0) return false;
+    if (!in.read_exact(b, sizeof b) || b[0] != 0x1F || b[1] != 0x8B || b[2] != 8 || (b[3] & 0xE0) != 0)
+        return false;
     const unsigned flags = b[3];
     h->mtime = b[4] | b[5] << 8 | b[6] << 16 | int64_t(b[7]) << 24;
     if (flags & kFlagExtra) {
@@ -138,7 +139,8 @@ class GzipStream final : public MemberStream {
 
 class GzipCompressor final : public Compressor {
   public:
-    GzipCompressor(IoCursor* out, const std::string& name, int64_t mtime) : out_(out), name_(name), mtime_(mtime) {
+    GzipCompressor(IoCursor* out, const std::string& name, int64_t mtime)
+        : out_(out), name_(name), mtime_(mtime) {
         ok_ = deflateInit2(&z_, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         init_ = ok_;
     }
@@ -174,8 +176,16 @@ class GzipCompressor final : public Compressor {
         if (header_done_ || !ok_) return ok_;
         header_done_ = true;
         const auto t = static_cast<uint32_t>(mtime_);
-        const unsigned char h[10] = {0x1F, 0x8B, 8, static_cast<unsigned char>(name_.empty() ? 0 : kFlagName),
-                                     uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16), uint8_t(t >> 24), 0, 11};
+        const unsigned char h[10] = {0x1F,
+                                     0x8B,
+                                     8,
+                                     static_cast<unsigned char>(name_.empty() ? 0 : kFlagName),
+                                     uint8_t(t),
+                                     uint8_t(t >> 8),
+                                     uint8_t(t >> 16),
+                                     uint8_t(t >> 24),
+                                     0,
+                                     11};
         ok_ = out_->write(h, sizeof h) == sizeof h;
         if (ok_ && !name_.empty()) ok_ = out_->write(name_.c_str(), name_.size() + 1) == name_.size() + 1;
         return ok_;
@@ -205,7 +215,8 @@ class GzipCompressor final : public Compressor {
 struct GzipState final : SingleMemberState {
     explicit GzipState(FSFile* f) : SingleMemberState(f, "gz") {}
     std::unique_ptr<MemberStream> open_stream() override { return std::make_unique<GzipStream>(&channel); }
-    std::unique_ptr<Compressor> open_compressor(IoCursor* out, const std::string& name, int64_t mtime) override {
+    std::unique_ptr<Compressor> open_compressor(IoCursor* out, const std::string& name,
+                                                int64_t mtime) override {
         return std::make_unique<GzipCompressor>(out, name, mtime);
     }
 };

@@ -180,7 +180,8 @@ SingleMemberState::~SingleMemberState() {
 void single_member_set_time(SingleMemberState* st, int64_t header_time) {
     st->member_time = header_time;
     FSEntry e;
-    if (header_time == 0 && st->file->ops->stat && st->file->ops->stat(st->file, &e) == 0) st->member_time = e.mtime;
+    if (header_time == 0 && st->file->ops->stat && st->file->ops->stat(st->file, &e) == 0)
+        st->member_time = e.mtime;
 }
 
 std::string container_file_name(FSFile* file) {
@@ -249,13 +250,15 @@ FSFile* single_member_open_file(FSDriver* d, const std::string& path, int mode, 
         }
         ensure_copy(d);
         FSDriver* host = host_of(d);
-        FSFile* local = st->local_path.empty() || !host ? nullptr
-                                                        : host->cls->open_file(host, st->local_path, kOpenRead, nullptr);
+        FSFile* local = st->local_path.empty() || !host
+                            ? nullptr
+                            : host->cls->open_file(host, st->local_path, kOpenRead, nullptr);
         if (!local) {
             errno = EIO;
             return nullptr;
         }
-        return member_file_new(d, path, member_entry(st), std::make_unique<LocalStream>(local), st->member_size);
+        return member_file_new(d, path, member_entry(st), std::make_unique<LocalStream>(local),
+                               st->member_size);
     }
     const std::string name = split_path(bare(path)).base + split_path(bare(path)).ext;
     if (!write || name.empty() || st->open_member || !st->member_name.empty()) {

@@ -33,13 +33,14 @@ struct SingleMemberState : ContainerState {
     // A fresh decompressing stream over the container file.
     virtual std::unique_ptr<MemberStream> open_stream() = 0;
     // A compressor writing to `out` for a member of this name and time.
-    virtual std::unique_ptr<Compressor> open_compressor(IoCursor* out, const std::string& name, int64_t mtime) = 0;
+    virtual std::unique_ptr<Compressor> open_compressor(IoCursor* out, const std::string& name,
+                                                        int64_t mtime) = 0;
 
-    const char* prefix;       // of the local copy
-    std::string member_name;  // the member's name
+    const char* prefix;      // of the local copy
+    std::string member_name; // the member's name
     int64_t member_time = 0;
-    int64_t member_size = 0; // known once the local copy exists
-    std::string local_path;   // the local copy, once made
+    int64_t member_size = 0;       // known once the local copy exists
+    std::string local_path;        // the local copy, once made
     FSDriver* copy_host = nullptr; // the host driver it was made on (the root's, which outlives us)
     bool copy_failed = false;
     FSFile* open_member = nullptr; // writing: the member being written

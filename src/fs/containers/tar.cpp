@@ -33,7 +33,7 @@ struct TarState : ContainerState {
     int finish() override;
 
     std::unique_ptr<IoCursor> out; // writing: the cursor that appends
-    FSFile* open_member = nullptr;  // writing: the member being written (one at a time)
+    FSFile* open_member = nullptr; // writing: the member being written (one at a time)
 };
 
 bool read_block(IoCursor& in, unsigned char* block) {
@@ -146,11 +146,11 @@ struct MemberWriter {
     std::string name;
     uint32_t mode = kModeRegular | 0644;
     int64_t mtime = 0;
-    int64_t declared = -1;     // the size the header states; -1 not known yet
+    int64_t declared = -1; // the size the header states; -1 not known yet
     int64_t written = 0;
     bool header_done = false;
     bool failed = false;
-    std::string spool;         // the data when no size was given before the first write
+    std::string spool; // the data when no size was given before the first write
 };
 
 MemberWriter* mw(FSFile* f) {
@@ -317,7 +317,8 @@ FSDriver* tar_mount_file(FSFile* file) {
     unsigned char block[tar::kBlock];
     bool ok = st->channel.read_at(0, block, sizeof block) == sizeof block;
     if (ok && !tar::header_valid(block)) {
-        if (!tar::block_is_zero(block) && !tar::checksum_ok(block)) container_diagnostic("tar", "header has bad checksum");
+        if (!tar::block_is_zero(block) && !tar::checksum_ok(block))
+            container_diagnostic("tar", "header has bad checksum");
         ok = false;
     }
     if (!ok) {
@@ -375,7 +376,8 @@ int tar_make_dir(FSDriver* d, const std::string& path, int64_t time) {
         errno = EBUSY;
         return -1;
     }
-    const std::string h = tar::write_header(name, kModeDirectory | 0755, 0, time == kTimeAllOnes ? std::time(nullptr) : time);
+    const std::string h =
+        tar::write_header(name, kModeDirectory | 0755, 0, time == kTimeAllOnes ? std::time(nullptr) : time);
     return put(st, h.data(), h.size()) ? 0 : -1;
 }
 

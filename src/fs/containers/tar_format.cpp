@@ -21,7 +21,8 @@ constexpr size_t kPrefix = 345, kPrefixLen = 155;
 
 std::string field_text(const unsigned char* p, size_t width) {
     size_t n = 0;
-    while (n < width && p[n] != 0) ++n;
+    while (n < width && p[n] != 0)
+        ++n;
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
@@ -50,7 +51,8 @@ void put_number(unsigned char* field, size_t width, int64_t value) {
 void put_checksum(unsigned char* block) {
     std::memset(block + kChecksum, ' ', kChecksumLen);
     unsigned sum = 0;
-    for (size_t i = 0; i < kBlock; ++i) sum += block[i];
+    for (size_t i = 0; i < kBlock; ++i)
+        sum += block[i];
     char text[16];
     std::snprintf(text, sizeof text, "%07o", sum & 07777777);
     std::memcpy(block + kChecksum, text, 8); // seven digits and their NUL
@@ -90,7 +92,8 @@ int64_t parse_number(const unsigned char* f, size_t width) {
         return negative ? -1 : static_cast<int64_t>(v);
     }
     size_t i = 0;
-    while (i < width && f[i] == ' ') ++i;
+    while (i < width && f[i] == ' ')
+        ++i;
     if (i == width || f[i] < '0' || f[i] > '7') return (i == width || f[i] == 0) ? 0 : -1;
     uint64_t v = 0;
     for (; i < width && f[i] >= '0' && f[i] <= '7'; ++i) {
@@ -124,7 +127,8 @@ bool checksum_ok(const unsigned char* block) {
 Header parse_header(const unsigned char* block) {
     Header h;
     h.name = field_text(block + kName, kNameLen);
-    if (has_ustar_magic(block) && block[kPrefix] != 0) h.name = field_text(block + kPrefix, kPrefixLen) + "/" + h.name;
+    if (has_ustar_magic(block) && block[kPrefix] != 0)
+        h.name = field_text(block + kPrefix, kPrefixLen) + "/" + h.name;
     h.link_name = field_text(block + kLink, kLinkLen);
     h.size = parse_number(block + kSize, kSizeLen);
     if (h.size < 0) h.size = 0;

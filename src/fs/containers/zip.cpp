@@ -338,7 +338,8 @@ std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool prob
 class Encryptor {
   public:
     Encryptor(ZipState* st, const std::string& password, uint32_t crc) : st_(st), cipher_(password) {
-        ok_ = deflating_ = deflateInit2(&z_, st->level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+        ok_ = deflating_ =
+            deflateInit2(&z_, st->level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
         unsigned char h[12];
         cipher_.make_header(h, crc);
         ok_ = ok_ && zipWriteInFileInZip(st_->zf, h, sizeof h) == ZIP_OK;
@@ -385,9 +386,9 @@ class Encryptor {
 struct EntryWriter {
     ZipState* st;
     std::string name;
-    FSEntry entry;          // Windows layout
-    int64_t declared = -1;  // known size, or -1
-    bool opened = false;    // the entry has been opened in the archive
+    FSEntry entry;         // Windows layout
+    int64_t declared = -1; // known size, or -1
+    bool opened = false;   // the entry has been opened in the archive
     bool failed = false;
     int64_t written = 0;
     bool encrypt = false;
@@ -403,7 +404,8 @@ EntryWriter* ew(FSFile* f) {
 // Extended timestamp: the modification time in UTC, which the DOS time cannot carry.
 std::string ut_field(int64_t mtime) {
     const auto t = static_cast<uint32_t>(mtime);
-    const char f[9] = {0x55, 0x54, 5, 0, 1, char(t & 0xFF), char(t >> 8 & 0xFF), char(t >> 16 & 0xFF), char(t >> 24)};
+    const char f[9] = {0x55,         0x54, 5, 0, 1, char(t & 0xFF), char(t >> 8 & 0xFF), char(t >> 16 & 0xFF),
+                       char(t >> 24)};
     return std::string(f, 9);
 }
 
@@ -417,23 +419,27 @@ bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, in
     const bool folder = e.is_directory();
     uint32_t mode = folder ? kModeDirectory | 0755 : kModeRegular | 0644;
     if (!folder && e.is_read_only()) mode &= ~0222u;
-    zi.external_fa = (static_cast<uLong>(mode) << 16) | (e.attributes & 0xFF) | (folder ? uint32_t{kAttrDirectory} : 0u);
+    zi.external_fa =
+        (static_cast<uLong>(mode) << 16) | (e.attributes & 0xFF) | (folder ? uint32_t{kAttrDirectory} : 0u);
     const std::string extra = ut_field(e.mtime);
     // Encryption adds its 12-byte header to the packed size.
     const int zip64 = size < 0 || size >= 0xFFFFFFFFLL - 64 ? 1 : 0;
     const bool stored = kind == EntryKind::kStored;
     const uLong flags = kFlagUtf8 | (kind == EntryKind::kEncrypted ? 1u : 0u);
     return zipOpenNewFileInZip4_64(st->zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()),
-                                   extra.data(), static_cast<uInt>(extra.size()), nullptr, stored ? 0 : Z_DEFLATED,
-                                   stored ? 0 : st->level, kind == EntryKind::kEncrypted ? 1 : 0, -MAX_WBITS,
-                                   DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, flags, zip64) == ZIP_OK;
+                                   extra.data(), static_cast<uInt>(extra.size()), nullptr,
+                                   stored ? 0 : Z_DEFLATED, stored ? 0 : st->level,
+                                   kind == EntryKind::kEncrypted ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                   Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, flags, zip64) == ZIP_OK;
 }
 
 bool ensure_open(EntryWriter* w) {
     if (w->opened) return true;
-    w->opened = open_in_archive(w->st, w->name, w->entry, w->declared, w->encrypt ? EntryKind::kEncrypted : EntryKind::kDeflated);
+    w->opened = open_in_archive(w->st, w->name, w->entry, w->declared,
+                                w->encrypt ? EntryKind::kEncrypted : EntryKind::kDeflated);
     if (w->opened && w->encrypt)
-        w->encryptor = std::make_unique<Encryptor>(w->st, zip_compression_password(), static_cast<uint32_t>(w->crc));
+        w->encryptor =
+            std::make_unique<Encryptor>(w->st, zip_compression_password(), static_cast<uint32_t>(w->crc));
     if (!w->opened) w->failed = true;
     return w->opened;
 }
@@ -539,8 +545,11 @@ int writer_close(FSFile* f) {
         ok = ensure_open(w);
     }
     if (w->opened) {
-        const int closed = w->encryptor ? (w->encryptor->finish() ? zipCloseFileInZipRaw64(w->st->zf, static_cast<ZPOS64_T>(w->written), w->crc) : ZIP_ERRNO)
-                                        : zipCloseFileInZip(w->st->zf);
+        const int closed =
+            w->encryptor ? (w->encryptor->finish()
+                                ? zipCloseFileInZipRaw64(w->st->zf, static_cast<ZPOS64_T>(w->written), w->crc)
+                                : ZIP_ERRNO)
+                         : zipCloseFileInZip(w->st->zf);
         if (closed != ZIP_OK) ok = false;
     }
     w->st->open_member = nullptr;
@@ -647,7 +656,8 @@ FSDriver* zip_mount_file(FSFile* file) {
     return container_new(&kZipClass, file, st.release());
 }
 
-FSDriver* zip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string& argument) {
+FSDriver* zip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
     const bool existing = (mode & kOpenExisting) != 0;
     FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
     if (!f) return nullptr;
@@ -818,12 +828,14 @@ int make_folders(FSDriver* target, const std::string& path, int64_t time) {
     FSEntry e;
     if (target->cls->stat(target, path, &e) == 0) return e.is_directory() ? 0 : (errno = ENOTDIR, -1);
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && make_folders(target, path.substr(0, slash), kTimeAllOnes) != 0) return -1;
+    if (slash != std::string::npos && slash > 0 &&
+        make_folders(target, path.substr(0, slash), kTimeAllOnes) != 0)
+        return -1;
     return target->cls->make_dir(target, path, time);
 }
 
-int extract_one(ZipState* st, const ZipEntry& z, const FSEntry& e, FSDriver* target,
-                const std::string& to, FSCopyParams* params) {
+int extract_one(ZipState* st, const ZipEntry& z, const FSEntry& e, FSDriver* target, const std::string& to,
+                FSCopyParams* params) {
     std::unique_ptr<ZipStream> s = open_entry(st, z);
     if (!s) return -1;
     const FSEntry rec = convert_entry(e, target->unix_mode);
@@ -845,7 +857,8 @@ int extract_one(ZipState* st, const ZipEntry& z, const FSEntry& e, FSDriver* tar
             break;
         }
         done += r;
-        if (params->progress && params->progress(r, done, static_cast<int64_t>(z.central.size), params->user) == 0) {
+        if (params->progress &&
+            params->progress(r, done, static_cast<int64_t>(z.central.size), params->user) == 0) {
             errno = ECANCELED;
             result = -1;
         }

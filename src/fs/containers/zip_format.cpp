@@ -57,7 +57,8 @@ bool find_directory(IoCursor& in, Directory* out) {
     int64_t records_end = end; // where the central directory (and zip64 records) stop
 
     unsigned char loc[kLocatorSize];
-    if (end >= static_cast<int64_t>(kLocatorSize) && read_at(in, end - static_cast<int64_t>(kLocatorSize), loc, sizeof loc) &&
+    if (end >= static_cast<int64_t>(kLocatorSize) &&
+        read_at(in, end - static_cast<int64_t>(kLocatorSize), loc, sizeof loc) &&
         le32(loc) == kLocator64Sig) {
         // The zip64 end record sits right before the locator; its stored offset may not count a prefix.
         const int64_t at = end - static_cast<int64_t>(kLocatorSize + kEnd64Size);
@@ -68,7 +69,8 @@ bool find_directory(IoCursor& in, Directory* out) {
         cd_offset = le64(e64 + 48);
         records_end = at;
     }
-    if (cd_size > static_cast<uint64_t>(records_end) || cd_offset > static_cast<uint64_t>(records_end)) return false;
+    if (cd_size > static_cast<uint64_t>(records_end) || cd_offset > static_cast<uint64_t>(records_end))
+        return false;
     out->entries = entries;
     out->size = static_cast<int64_t>(cd_size);
     out->offset = records_end - out->size;
@@ -116,13 +118,15 @@ bool read_central(IoCursor& in, CentralEntry* e) {
 int64_t data_offset(IoCursor& in, const Directory& dir, const CentralEntry& e) {
     const int64_t at = dir.prefix + static_cast<int64_t>(e.local_offset);
     unsigned char h[kLocalSize];
-    if (e.local_offset > static_cast<uint64_t>(INT64_MAX / 2) || !read_at(in, at, h, sizeof h) || le32(h) != kLocalSig)
+    if (e.local_offset > static_cast<uint64_t>(INT64_MAX / 2) || !read_at(in, at, h, sizeof h) ||
+        le32(h) != kLocalSig)
         return -1;
     return at + static_cast<int64_t>(kLocalSize) + le16(h + 26) + le16(h + 28);
 }
 
 Cipher::Cipher(const std::string& password) : k_{305419896u, 591751049u, 878082192u} {
-    for (unsigned char c : password) update(c);
+    for (unsigned char c : password)
+        update(c);
 }
 
 void Cipher::update(unsigned c) {
@@ -155,7 +159,8 @@ void Cipher::encrypt(unsigned char* data, size_t n) {
 
 void Cipher::make_header(unsigned char* h, uint32_t crc) {
     std::random_device random;
-    for (int i = 0; i < 10; ++i) h[i] = static_cast<unsigned char>(random());
+    for (int i = 0; i < 10; ++i)
+        h[i] = static_cast<unsigned char>(random());
     h[10] = static_cast<unsigned char>(crc >> 16);
     h[11] = static_cast<unsigned char>(crc >> 24);
     encrypt(h, 12);

@@ -20,7 +20,8 @@ struct ArjFixture : ::testing::Test {
     std::string at(const std::string& name) { return (dir / name).string(); }
     void SetUp() override {
         std::string text;
-        for (int i = 0; i < 20000; ++i) text += "row " + std::to_string(i % 113) + " of a table, column " + std::to_string(i % 7) + "\n";
+        for (int i = 0; i < 20000; ++i)
+            text += "row " + std::to_string(i % 113) + " of a table, column " + std::to_string(i % 7) + "\n";
         tree["table.txt"] = text; // long and repetitive: long matches across the 26 KiB window
         test::make_tree(dir / "src", tree);
     }
@@ -35,8 +36,9 @@ TEST_F(ArjFixture, ReadsEveryMethod) {
     TP_REQUIRE_TOOL("arj");
     for (int method = 0; method <= 4; ++method) {
         const std::string name = "m" + std::to_string(method) + ".arj";
-        must_run({"env", "LC_ALL=C.UTF-8", "arj", "a", "-r", "-a1", "-m" + std::to_string(method), "../" + name},
-                 (dir / "src").string());
+        must_run(
+            {"env", "LC_ALL=C.UTF-8", "arj", "a", "-r", "-a1", "-m" + std::to_string(method), "../" + name},
+            (dir / "src").string());
         EXPECT_EQ(test::read_container(&root.root, at(name)), test::digest(tree)) << "method " << method;
     }
     FSDriver* d = test::mount(&root.root, at("m1.arj"));

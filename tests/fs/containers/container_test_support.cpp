@@ -53,7 +53,8 @@ TreeMap digest(const TreeMap& tree) {
             out[path] = content;
             continue;
         }
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
         char text[64];
         std::snprintf(text, sizeof text, "<%zu bytes, crc %08lx>", content.size(), crc);
         out[path] = text;
@@ -93,7 +94,8 @@ void walk(FSDriver* d, const std::string& folder, const std::string& rel, TreeMa
     }
     FSEntry e;
     std::vector<FSEntry> entries;
-    while (dir->ops->next(dir, &e) == 0) entries.push_back(e);
+    while (dir->ops->next(dir, &e) == 0)
+        entries.push_back(e);
     dir_close(&dir);
     for (const FSEntry& c : entries) {
         const std::string path = folder.empty() ? c.name : folder + "/" + c.name;
@@ -103,7 +105,8 @@ void walk(FSDriver* d, const std::string& folder, const std::string& rel, TreeMa
             walk(d, path, name, out);
         } else {
             std::string content = read_file_of(d, path);
-            if (static_cast<int64_t>(content.size()) != c.size) content += "<size " + std::to_string(c.size) + ">";
+            if (static_cast<int64_t>(content.size()) != c.size)
+                content += "<size " + std::to_string(c.size) + ">";
             (*out)[name] = content;
         }
     }

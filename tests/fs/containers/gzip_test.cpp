@@ -23,7 +23,8 @@ struct CompressedFixture : ::testing::Test {
     std::string at(const std::string& name) { return (dir / name).string(); }
     std::string text() {
         std::string t;
-        for (int i = 0; i < 5000; ++i) t += "line " + std::to_string(i) + "\n";
+        for (int i = 0; i < 5000; ++i)
+            t += "line " + std::to_string(i) + "\n";
         return t;
     }
     // The member list of a container: name -> contents.
@@ -53,7 +54,8 @@ TEST_F(CompressedFixture, GzipNamesAndContents) {
     EXPECT_EQ(members(at("Archive.TGZ")), test::digest({{"Archive.tar", t}}));
 
     // Members that follow one another read as one stream, as gzip -d reads them.
-    test::write_file(dir / "two.gz", test::read_file(dir / "notes.txt.gz") + test::read_file(dir / "notes.txt.gz"));
+    test::write_file(dir / "two.gz",
+                     test::read_file(dir / "notes.txt.gz") + test::read_file(dir / "notes.txt.gz"));
     EXPECT_EQ(members(at("two.gz")), test::digest({{"two", t + t}}));
 }
 
@@ -103,8 +105,8 @@ TEST_F(CompressedFixture, GzipWrittenExactly) {
     ASSERT_EQ(::stat(at("in.txt").c_str(), &st), 0);
     const auto t32 = static_cast<uint32_t>(st.st_mtime);
     EXPECT_EQ(gz.substr(4, 4), std::string({char(t32), char(t32 >> 8), char(t32 >> 16), char(t32 >> 24)}));
-    EXPECT_EQ(gz[8], 0);                                             // extra flags
-    EXPECT_EQ(gz[9], 11);                                            // operating system
+    EXPECT_EQ(gz[8], 0);  // extra flags
+    EXPECT_EQ(gz[9], 11); // operating system
     EXPECT_EQ(gz.substr(10, 7), std::string("in.txt\0", 7));
     EXPECT_EQ(members(at("out.gz")), test::digest({{"in.txt", t}}));
     if (test::have_tool("gzip")) {
@@ -126,7 +128,8 @@ TEST_F(CompressedFixture, Bzip2ReadAndWritten) {
 
     must_run({"bzip2", "-k", at("b.txt")});
     EXPECT_EQ(members(at("b.txt.bz2")), test::digest({{"b.txt", t}}));
-    test::write_file(dir / "two.bz2", test::read_file(dir / "b.txt.bz2") + test::read_file(dir / "b.txt.bz2"));
+    test::write_file(dir / "two.bz2",
+                     test::read_file(dir / "b.txt.bz2") + test::read_file(dir / "b.txt.bz2"));
     EXPECT_EQ(members(at("two.bz2")), test::digest({{"two", t + t}}));
     test::write_file(dir / "not.bz2", "BZh9 but then nothing that decompresses");
     FSDriver* d = test::mount(&root.root, at("not.bz2"));
@@ -148,7 +151,8 @@ TEST_F(CompressedFixture, NestedZipInTarGz) {
     must_run({"tar", "-czf", "../bundle.tgz", "."}, (dir / "pack").string());
 
     const std::string inner = at("bundle.tgz") + "/bundle.tar/inner.zip";
-    EXPECT_EQ(test::read_container(&root.root, inner), (TreeMap{{"docs", kFolder}, {"docs/inner.txt", "deep inside\n"}}));
+    EXPECT_EQ(test::read_container(&root.root, inner),
+              (TreeMap{{"docs", kFolder}, {"docs/inner.txt", "deep inside\n"}}));
 
     FSResolved r;
     ASSERT_EQ(resolve(&root.root, inner + "/", registry(), &r), 0);

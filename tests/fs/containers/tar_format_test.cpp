@@ -26,7 +26,8 @@ TEST(TarFormat, NumbersOctalAndBase256) {
         {std::string("12x4\0\0\0\0\0\0\0\0", 12), -1},
         {std::string("9\0\0\0\0\0\0\0\0\0\0\0", 12), -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_number(bytes(c.field), 12), c.value) << c.field;
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_number(bytes(c.field), 12), c.value) << c.field;
 }
 
 TEST(TarFormat, WrittenHeadersReadBack) {
@@ -55,7 +56,8 @@ TEST(TarFormat, WrittenHeadersReadBack) {
     EXPECT_EQ(d.mode, 0755u);
     EXPECT_EQ(dir.substr(148, 8), [&] {
         unsigned sum = 0;
-        for (size_t i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(dir[i]);
+        for (size_t i = 0; i < 512; ++i)
+            sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(dir[i]);
         char t[16];
         std::snprintf(t, sizeof t, "%07o", sum);
         return std::string(t, 8);
@@ -82,7 +84,8 @@ TEST(TarFormat, PaxRecords) {
     auto rec = [](const std::string& kv) {
         // The length counts itself, the space and the newline.
         size_t n = kv.size() + 3;
-        while (std::to_string(n).size() + kv.size() + 2 != n) ++n;
+        while (std::to_string(n).size() + kv.size() + 2 != n)
+            ++n;
         return std::to_string(n) + " " + kv + "\n";
     };
     apply_pax(rec("path=a/very/long/name.txt") + rec("size=8589934592") + rec("mtime=1700000000.5") +

@@ -104,8 +104,10 @@ TEST_F(TarFixture, BigMemberSizes) {
     {
         std::ofstream f(at("big.tar"), std::ios::binary);
         f << tar::write_header("huge.bin", 0x81A4, big, 1700000000);
-        f.seekp(static_cast<std::streamoff>(f.tellp()) + big + static_cast<std::streamoff>(tar::padding(big)));
-        f << tar::write_header("after.txt", 0x81A4, 5, 1700000000) << "after" << std::string(507 + 1024, '\0');
+        f.seekp(static_cast<std::streamoff>(f.tellp()) + big +
+                static_cast<std::streamoff>(tar::padding(big)));
+        f << tar::write_header("after.txt", 0x81A4, 5, 1700000000) << "after"
+          << std::string(507 + 1024, '\0');
     }
     FSDriver* d = test::mount(&root.root, at("big.tar"));
     ASSERT_NE(d, nullptr);
@@ -132,7 +134,8 @@ TEST_F(TarFixture, UnsafeNamesAndDamage) {
 
     diagnostics.clear();
     set_container_diagnostics(collect, nullptr);
-    EXPECT_EQ(test::read_container(&root.root, at("evil.tar")), (TreeMap{{"ok", kFolder}, {"ok/fine.txt", "fine"}}));
+    EXPECT_EQ(test::read_container(&root.root, at("evil.tar")),
+              (TreeMap{{"ok", kFolder}, {"ok/fine.txt", "fine"}}));
     set_container_diagnostics(nullptr, nullptr);
     EXPECT_EQ(diagnostics, std::vector<std::string>{"header has bad checksum"});
 
@@ -143,7 +146,9 @@ TEST_F(TarFixture, UnsafeNamesAndDamage) {
     ASSERT_EQ(list_tree(r.location.driver, "", &list), 0);
     std::filesystem::create_directories(dir / "out/inner");
     FSCopyParams params;
-    EXPECT_EQ(copy_tree(root.host(), (dir / "out/inner").string().substr(1), r.location.driver, "", list, &params), 0);
+    EXPECT_EQ(
+        copy_tree(root.host(), (dir / "out/inner").string().substr(1), r.location.driver, "", list, &params),
+        0);
     location_release(&r.location);
     EXPECT_EQ(test::read_file(dir / "out/inner/ok/fine.txt"), "fine");
     EXPECT_FALSE(std::filesystem::exists(dir / "out/escape.txt"));

@@ -29,8 +29,8 @@ void write_raw_zip(const std::string& path, const std::vector<RawEntry>& entries
     ASSERT_NE(z, nullptr);
     for (const RawEntry& e : entries) {
         zip_fileinfo zi{};
-        ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
-                                          -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+        ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                          6, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                                           static_cast<unsigned long>(e.host) << 8 | 20, e.flag, 0),
                   ZIP_OK);
         zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size()));
@@ -68,17 +68,18 @@ TEST_F(ZipFixture, ReadsWhatRealToolsWrite) {
         if (!test::have_tool(m.tool)) continue;
         std::filesystem::remove(dir / "out.zip");
         must_run(m.argv, src());
-        EXPECT_EQ(test::read_container(&root.root, (dir / "out.zip").string()), expected) << m.argv[2] << " " << m.argv[3];
+        EXPECT_EQ(test::read_container(&root.root, (dir / "out.zip").string()), expected)
+            << m.argv[2] << " " << m.argv[3];
     }
 }
 
 TEST_F(ZipFixture, NamesByHostAndFlags) {
     const std::string path = (dir / "names.zip").string();
     write_raw_zip(path, {
-                            {"dos\x81.txt", 0, "cp437"},          // ü in CP437
-                            {"ntfs\xfc.txt", 11, "cp1252"},       // ü in Windows-1252
-                            {"unix\xc3\xbc.txt", 3, "utf8"},      // valid UTF-8 from Unix
-                            {"unix\xe9.txt", 3, "not utf8"},      // not UTF-8: CP437
+                            {"dos\x81.txt", 0, "cp437"},     // ü in CP437
+                            {"ntfs\xfc.txt", 11, "cp1252"},  // ü in Windows-1252
+                            {"unix\xc3\xbc.txt", 3, "utf8"}, // valid UTF-8 from Unix
+                            {"unix\xe9.txt", 3, "not utf8"}, // not UTF-8: CP437
                             {"flag\xc3\xbc.txt", 0, "bit 11", 0x800},
                             {"old\\windows\\path.txt", 0, "backslashes"},
                             {"unix\\name.txt", 3, "a backslash in a Unix name"},
@@ -113,11 +114,18 @@ TEST_F(ZipFixture, EncryptedEntries) {
     // No password at all: the entry cannot be opened, the listing still works.
     EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt").substr(0, 7), "<error:");
     zip_set_password_hook(password_hook, const_cast<char*>("wrong"));
+    FSDriver* d = test::mount(&root.root, zip);
+    ASSERT_NE(d, nullptr);
     ask_count = 0;
-    EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt").substr(0, 7), "<error:");
+    EXPECT_EQ(d->cls->open_file(d, "docs/readme.txt", kOpenRead, nullptr), nullptr);
+    EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(ask_count, 1); // once per open
+    EXPECT_EQ(d->cls->open_file(d, "docs/readme.txt", kOpenProbe, nullptr), nullptr);
+    EXPECT_EQ(ask_count, 1); // probing a path never asks
+    driver_release(&d);
     zip_set_password_hook(password_hook, const_cast<char*>("s3cret"));
-    EXPECT_EQ(test::read_through(&root.root, zip + "/docs/sub/data.bin"), tree["docs/sub/data.bin"]);
+    EXPECT_EQ(test::digest({{"x", test::read_through(&root.root, zip + "/docs/sub/data.bin")}}),
+              test::digest({{"x", tree["docs/sub/data.bin"]}}));
     zip_set_password_hook(nullptr, nullptr);
     zip_set_preset_password("s3cret");
     EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt"), "Read me.\n");
@@ -146,7 +154,8 @@ TEST_F(ZipFixture, ZipBehindAStubAndFalseSignatures) {
 }
 
 // Packs the sample tree with our writer, as `tpfs pack` does.
-void pack_zip(FSRoot* root, const std::string& source, const std::string& target, const std::string& level = "") {
+void pack_zip(FSRoot* root, const std::string& source, const std::string& target,
+              const std::string& level = "") {
     FSDriver* host = root->host;
     FSDriver* z = kZipClass.mount_path(root, host, target.substr(1), 0, level);
     ASSERT_NE(z, nullptr);
@@ -185,7 +194,8 @@ TEST_F(ZipFixture, WrittenArchivesPassTheRealTools) {
 TEST_F(ZipFixture, ListItemsMethodsAndTest) {
     TP_REQUIRE_TOOL("zip");
     std::string text;
-    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 37) + " of a text that compresses\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i % 37) + " of a text that compresses\n";
     test::write_file(dir / "src/text.txt", text);
     test::write_file(dir / "src/text2.txt", text);
     must_run({"zip", "-q", "-0", "../m.zip", "name with spaces.txt"}, src());
@@ -220,7 +230,9 @@ TEST_F(ZipFixture, ListItemsMethodsAndTest) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(kZipClass.test(d), 0);
     driver_release(&d);
-    EXPECT_EQ(test::read_through(&root.root, (dir / "bad.zip").string() + "/name with spaces.txt").substr(0, 7), "<error:");
+    EXPECT_EQ(
+        test::read_through(&root.root, (dir / "bad.zip").string() + "/name with spaces.txt").substr(0, 7),
+        "<error:");
 }
 
 int refused_count = 0;
@@ -250,8 +262,10 @@ TEST_F(ZipFixture, ExtractAllKeepsEveryWriteInsideTheTarget) {
     EXPECT_EQ(refused_count, 4);
     EXPECT_EQ(test::read_file(dir / "target/inner/fine/ok.txt"), "ok");
     size_t files = 0, sample_files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) files += e.is_regular_file();
-    for (const auto& [path, content] : tree) sample_files += content != kFolder;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        files += e.is_regular_file();
+    for (const auto& [path, content] : tree)
+        sample_files += content != kFolder;
     EXPECT_EQ(files, sample_files + 2); // the sample's files, evil.zip and ok.txt
     EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.txt"));
 }
