@@ -1,18 +1,130 @@
 // tpfs: the file-system layer from the command line.
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/tpfs.h"
 #include "engine/app_info.h"
 
+namespace {
+
+const char kHelp[] = R"(usage: tpfs COMMAND [OPTIONS] [--] ARGS...
+
+Every PATH goes through the same resolution as the file manager's panes: a path may run through
+archives and disk images ("/data/cd.iso/docs/a.zip/readme.txt"). A path that names a container
+file means the file; with a trailing "/" it means the container's content. Relative paths start
+in the current folder. "--" ends the options (for names that begin with "-").
+
+Commands:
+  ls [-1lRU0] [PATH...]   list folders (or show files); default: the current folder
+      -1  one name per line (the default form)
+      -l  one entry per line: attributes, size in bytes, modification time, name
+          attributes are "drwxr-xr-x" for file systems with modes and "drhsa" (directory,
+          read-only, hidden, system, archive; "-" where clear) for the others;
+          the time is ISO 8601 in UTC ("2024-05-01T12:00:00Z"), "-" when unknown
+      -R  recurse: names are paths relative to the listed folder, folders end in "/",
+          a folder's content follows its own line; links are listed, never entered
+      -U  keep the order of the file system (otherwise names are sorted byte by byte)
+      -0  end each line with a NUL byte instead of a newline
+  stat PATH...            the entry's record as "key: value" lines (name, path, class, layout,
+                          type, size, attributes, mode or attribute bits, modified, accessed,
+                          changed or created; device, inode, links, user, group where the
+                          file system has them; link target and link to folder for links)
+  cat PATH...             write files to standard output
+  cp [-rfv] SOURCE... TARGET
+                          copy between any two file systems; TARGET is a folder to copy into
+                          or, for one source, the name of the copy
+      -r  copy folders with everything in them (links are recreated, never followed)
+      -f  overwrite existing files; without it tpfs asks on a terminal and otherwise leaves
+          existing files alone (with a message)
+      -v  print the progress lines of the copy on standard error
+  mv [-fv] SOURCE... TARGET
+                          move: a rename inside one file system, else copy and delete; a
+                          source is deleted only after its copy arrived
+  rm [-rf] [--trash] PATH...
+                          delete files (-r: folders with everything in them; links are
+                          removed, never what they point to); -f: missing paths are no error;
+                          --trash: move files on local disks to the desktop's trash
+  mkdir [-p] PATH...      make folders (-p: with missing parents, no error if it exists)
+  info PATH               the driver that holds PATH: class, path, read-only, label, sizes and
+                          the driver's own description lines
+  test PATH               test a container's integrity: prints "ok" or "damaged"
+  detect PATH             print the container type code of a file's content (-1: none)
+
+  --help, --version
+Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
+Interrupting a copy (Ctrl+C) stops it within one chunk and leaves no partial file.
+)";
+
+using Command = int (*)(tp::cli::Tpfs&, const std::vector<std::string>&);
+
+struct Entry {
+    const char* name;
+    Command run;
+};
+
+const Entry kCommands[] = {
+    {"ls", tp::cli::cmd_ls},       {"stat", tp::cli::cmd_stat},   {"cat", tp::cli::cmd_cat},
+    {"cp", tp::cli::cmd_cp},       {"mv", tp::cli::cmd_mv},       {"rm", tp::cli::cmd_rm},
+    {"mkdir", tp::cli::cmd_mkdir}, {"info", tp::cli::cmd_info},   {"test", tp::cli::cmd_test},
+    {"detect", tp::cli::cmd_detect},
+};
+
+// The scratch folder for local copies of files inside containers, removed at exit.
+std::string make_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tpfs-XXXXXX";
+    return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: tpfs COMMAND [ARGS...]\n");
-        return 0;
+    if (argc < 2) {
+        std::fputs("usage: tpfs COMMAND [ARGS...] (tpfs --help)\n", stderr);
+        return tp::cli::kExitUsage;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kHelp, stdout);
+        return tp::cli::kExitOk;
+    }
+    if (command == "--version") {
         std::printf("tpfs %s\n", tp::engine::version_string());
-        return 0;
+        return tp::cli::kExitOk;
     }
-    std::fprintf(stderr, "usage: tpfs COMMAND [ARGS...]\n");
-    return 2;
+    Command run = nullptr;
+    for (const Entry& e : kCommands)
+        if (command == e.name) run = e.run;
+    if (!run) {
+        std::fprintf(stderr, "tpfs: unknown command '%s' (tpfs --help)\n", command.c_str());
+        return tp::cli::kExitUsage;
+    }
+    static char out_buffer[1 << 16];
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+
+    tp::cli::Tpfs t;
+    t.reg = &tp::fs::registry();
+    if (tp::fs::root_init(&t.root) != 0) {
+        tp::cli::report("cannot open the root folder", errno);
+        return tp::cli::kExitFailure;
+    }
+    t.root.temp_dir = make_temp_dir();
+    int status = run(t, std::vector<std::string>(argv + 1, argv + argc));
+    if (std::fflush(stdout) != 0 && status == tp::cli::kExitOk) {
+        tp::cli::report("standard output", errno);
+        status = tp::cli::kExitFailure;
+    }
+    tp::fs::root_release(&t.root);
+    if (!t.root.temp_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(t.root.temp_dir, ec);
+    }
+    return status;
 }

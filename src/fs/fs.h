@@ -493,6 +493,12 @@ int list_selection(FSDriver* d, const std::string& folder, const std::vector<std
 int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source,
               const std::string& source_path, const FSTreeList& list, FSCopyParams* params, int start = 0);
 
+// Copies node `index` of a listed tree (not its siblings) to `target_path` itself: the path names
+// the copy, which may differ from the source's name. `source_path` is the node's own path. A folder
+// node brings its listed children. Callbacks, text lines and answers as copy_tree.
+int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
+              const FSTreeList& list, int index, FSCopyParams* params);
+
 struct FSWalkParams {
     void* user = nullptr;
     // Called for each file, and for each folder after its children; non-zero answers stop the walk.

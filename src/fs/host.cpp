@@ -575,14 +575,23 @@ int host_make_link(FSDriver* d, const std::string& path, const std::string& targ
     return 0;
 }
 
-int host_copy_times(FSDriver* target, const std::string& target_path, FSDriver* source,
-                    const std::string& source_path, bool with_mode) {
+int host_get_stamp(FSDriver* d, const std::string& path, HostStamp* out) {
     struct stat st;
-    std::string to = host_local_path(target, target_path);
-    if (lstat(host_local_path(source, source_path).c_str(), &st) != 0) return -1;
-    if (with_mode && !S_ISLNK(st.st_mode) && chmod(to.c_str(), st.st_mode & 07777) != 0) return -1;
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    return check(utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW));
+    if (lstat(host_local_path(d, path).c_str(), &st) != 0) return -1;
+    out->atime_sec = st.st_atim.tv_sec;
+    out->atime_nsec = st.st_atim.tv_nsec;
+    out->mtime_sec = st.st_mtim.tv_sec;
+    out->mtime_nsec = st.st_mtim.tv_nsec;
+    out->mode = S_ISLNK(st.st_mode) ? 0 : st.st_mode & 07777;
+    return 0;
+}
+
+int host_set_stamp(FSDriver* d, const std::string& path, const HostStamp& stamp, bool with_mode) {
+    std::string full = host_local_path(d, path);
+    struct timespec times[2] = {{static_cast<time_t>(stamp.atime_sec), static_cast<long>(stamp.atime_nsec)},
+                                {static_cast<time_t>(stamp.mtime_sec), static_cast<long>(stamp.mtime_nsec)}};
+    if (utimensat(AT_FDCWD, full.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    return with_mode ? check(chmod(full.c_str(), stamp.mode)) : 0;
 }
 
 int host_remove_to_trash(FSDriver* d, const std::string& path) {

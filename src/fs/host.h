@@ -19,10 +19,15 @@ std::string host_local_path(const FSDriver* d, const std::string& path);
 int host_read_link(FSDriver* d, const std::string& path, std::string* target);
 // Creates a link at `path` that points to `target` (the text is kept as it is).
 int host_make_link(FSDriver* d, const std::string& path, const std::string& target);
-// Gives target_path the access and modification times of source_path to the nanosecond, and with
-// `with_mode` its permission bits; links are not followed (a link gets the link's times).
-int host_copy_times(FSDriver* target, const std::string& target_path, FSDriver* source,
-                    const std::string& source_path, bool with_mode);
+// The times (to the nanosecond) and permission bits of an entry, links not followed: taken from
+// one entry and given to another, as a tree copy does for folders and links.
+struct HostStamp {
+    int64_t atime_sec = 0, atime_nsec = 0, mtime_sec = 0, mtime_nsec = 0;
+    uint32_t mode = 0;
+};
+int host_get_stamp(FSDriver* d, const std::string& path, HostStamp* out);
+// Sets the times (of a link itself when `path` is one) and, with `with_mode`, the permission bits.
+int host_set_stamp(FSDriver* d, const std::string& path, const HostStamp& stamp, bool with_mode);
 
 // The recycle variant of remove: a file or link goes to the freedesktop.org Trash; a folder is
 // removed as remove does it (only an empty one).

@@ -110,7 +110,9 @@ CopyOutcome copy_link(FSDriver* target, const std::string& tp, FSDriver* source,
     bool ok = host_read_link(source, sp, &text) == 0;
     FSEntry te;
     if (ok && target->cls->stat(target, tp, &te) == 0) ok = target->cls->remove(target, tp) == 0;
-    ok = ok && host_make_link(target, tp, text) == 0 && host_copy_times(target, tp, source, sp, false) == 0;
+    HostStamp stamp;
+    ok = ok && host_get_stamp(source, sp, &stamp) == 0 && host_make_link(target, tp, text) == 0 &&
+         host_set_stamp(target, tp, stamp, false) == 0;
     if (!ok) return CopyOutcome::Failed;
     errno = 0;
     if (params->copied_target && params->copied_target(target, tp, params->user) == 0) return CopyOutcome::Declined;
@@ -132,14 +134,17 @@ Step copy_folder(FSDriver* target, const std::string& tp, FSDriver* source, cons
             return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
         }
     }
+    // Taken before the content moves: a move empties the source folder and so changes its times.
+    HostStamp stamp;
+    bool stamped = both_host && host_get_stamp(source, sp, &stamp) == 0;
     if (node.first_child >= 0) {
         ++params->depth;
         int rc = copy_tree(target, tp, source, sp, list, params, node.first_child);
         --params->depth;
         if (rc != 0) return Step::Stop;
     }
-    if (both_host) {
-        host_copy_times(target, tp, source, sp, true);
+    if (stamped) {
+        host_set_stamp(target, tp, stamp, true);
     } else if (is_host(target) && e.mtime > 0) {
         target->cls->set_time(target, tp, e.mtime);
     }
@@ -154,10 +159,9 @@ bool is_special(const FSEntry& e) {
     return e.unix_layout && type != kModeDirectory && type != kModeRegular && type != kModeSymlink;
 }
 
-Step copy_entry(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
+Step copy_entry(FSDriver* target, const std::string& tp, FSDriver* source, const std::string& sp,
                 const FSTreeList& list, const FSTreeNode& node, FSCopyParams* params) {
     const FSEntry& e = node.entry;
-    std::string sp = join_path(source_path, e.name, '/'), tp = join_path(target_path, e.name, '/');
     if (e.is_directory()) {
         return params->recurse ? copy_folder(target, tp, source, sp, list, node, params) : Step::Next;
     }
@@ -192,6 +196,16 @@ Step copy_entry(FSDriver* target, const std::string& target_path, FSDriver* sour
     emit(params, outcome == CopyOutcome::Failed ? "failed\n" : "\n");
     if (outcome == CopyOutcome::Copied) return Step::Next;
     return copy_answer(outcome, source, sp, params) != 0 ? Step::Next : Step::Stop;
+}
+
+void announce(FSDriver* source, const std::string& source_path, FSCopyParams* params) {
+    emit(params, std::string("File ") + source->cls->name + ":" + full_path(source, source_path, '/') + "\n");
+}
+
+bool cancelled(FSCopyParams* params) {
+    if (!params->cancel || params->cancel(params->user) == 0) return false;
+    errno = ECANCELED;
+    return true;
 }
 
 int walk_chain(FSDriver* d, const std::string& path, const FSTreeList& list, FSWalkParams* params, int start) {
@@ -272,17 +286,27 @@ int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source
               const FSTreeList& list, FSCopyParams* params, int start) {
     FSCopyParams none;
     if (!params) params = &none;
-    if (params->depth == 0)
-        emit(params, std::string("File ") + source->cls->name + ":" + full_path(source, source_path, '/') + "\n");
+    if (params->depth == 0) announce(source, source_path, params);
     for (int i = start; i >= 0 && static_cast<size_t>(i) < list.size(); i = list[static_cast<size_t>(i)].next_sibling) {
-        if (copy_entry(target, target_path, source, source_path, list, list[static_cast<size_t>(i)], params) ==
-            Step::Stop)
-            return -1;
-        if (params->cancel && params->cancel(params->user) != 0) {
-            errno = ECANCELED;
-            return -1;
-        }
+        const FSTreeNode& node = list[static_cast<size_t>(i)];
+        std::string sp = join_path(source_path, node.entry.name, '/'), tp = join_path(target_path, node.entry.name, '/');
+        if (copy_entry(target, tp, source, sp, list, node, params) == Step::Stop || cancelled(params)) return -1;
     }
+    return 0;
+}
+
+int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
+              const FSTreeList& list, int index, FSCopyParams* params) {
+    FSCopyParams none;
+    if (!params) params = &none;
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (params->depth == 0) announce(source, source_path, params);
+    const FSTreeNode& node = list[static_cast<size_t>(index)];
+    if (copy_entry(target, target_path, source, source_path, list, node, params) == Step::Stop || cancelled(params))
+        return -1;
     return 0;
 }
 

@@ -1,0 +1,80 @@
+// tpfs: the file-system layer on the command line. Each command is a thin use of the layer: paths
+// are resolved through the registry as the panes resolve them, and copies run through the layer's
+// copy routines with their callbacks.
+//
+// Exit status: 0 success, 1 failure (a message with the system's error text on standard error),
+// 2 usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fs/fs.h"
+
+namespace tp::cli {
+
+enum : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+
+struct Tpfs {
+    fs::FSRoot root;
+    const fs::FSRegistry* reg = nullptr;
+};
+
+// A place named by an argument: an entry `name` in the folder of a location, or the root of the
+// location's driver when `name` is empty. A path that names a container file is the file (its
+// content is the path with a trailing '/'), unless the caller asks for the mounted container.
+struct Place {
+    fs::FSLocation loc;
+    std::string name;
+    bool exists = false;
+    fs::FSEntry entry; // when it exists
+
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place() { fs::location_release(&loc); }
+    std::string inner() const; // the path inside the driver
+    std::string full() const;  // the text path
+    bool is_folder() const { return exists && (name.empty() || entry.opens_as_folder()); }
+};
+
+enum class PlaceKind {
+    Existing,  // must exist
+    MayBeNew,  // the last component may be missing (a target)
+    Container, // must exist; a container file is the mounted container's root
+};
+
+// An argument made absolute against the current folder.
+std::string absolute_path(const std::string& arg);
+
+// Resolves an argument (relative paths against the current folder). Answers 0, or -1 with errno.
+int find_place(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out);
+
+// "tpfs: WHAT: error text" on standard error (the text of `err`, or nothing when it is 0).
+void report(const std::string& what, int err);
+
+// Attribute letters of a record in its own layout: "drwxr-xr-x" (unix) or "drhsa" (Windows).
+std::string attribute_letters(const fs::FSEntry& e);
+// ISO 8601 in UTC ("2024-05-01T12:00:00Z"), "-" for an unknown time.
+std::string iso_time(int64_t t);
+
+// The commands: argv[0] is the command's name.
+int cmd_ls(Tpfs& t, const std::vector<std::string>& args);
+int cmd_stat(Tpfs& t, const std::vector<std::string>& args);
+int cmd_cat(Tpfs& t, const std::vector<std::string>& args);
+int cmd_cp(Tpfs& t, const std::vector<std::string>& args);
+int cmd_mv(Tpfs& t, const std::vector<std::string>& args);
+int cmd_rm(Tpfs& t, const std::vector<std::string>& args);
+int cmd_mkdir(Tpfs& t, const std::vector<std::string>& args);
+int cmd_info(Tpfs& t, const std::vector<std::string>& args);
+int cmd_test(Tpfs& t, const std::vector<std::string>& args);
+int cmd_detect(Tpfs& t, const std::vector<std::string>& args);
+
+// Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
+// `known` lists the option letters; long options are matched whole against `long_known`.
+// Answers false (after a message) on an unknown option.
+bool parse_options(const std::vector<std::string>& args, const std::string& known,
+                   const std::vector<std::string>& long_known, std::string* letters,
+                   std::vector<std::string>* long_given, std::vector<std::string>* operands);
+
+} // namespace tp::cli
