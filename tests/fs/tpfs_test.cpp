@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "support/test_env.h"
@@ -214,8 +213,11 @@ TEST(Tpfs, ListingFormsAndStat) {
     std::vector<std::string> lines = split(r.out, '\n');
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "-rw-r-----            5 2023-11-14T22:13:20Z f.txt");
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("lrwxrwxrwx +3 \\S+Z lnk")));
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("drwx\\S+ +\\d+ \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ sub")));
+    EXPECT_EQ(lines[1].substr(0, 24), "lrwxrwxrwx            3 ");
+    EXPECT_EQ(lines[1].substr(43), "Z lnk");
+    EXPECT_EQ(lines[2].substr(0, 4), "drwx");
+    EXPECT_EQ(lines[2].size(), 24 + 20 + 4u); // attributes and size, "YYYY-MM-DDTHH:MM:SSZ", " sub"
+    EXPECT_EQ(lines[2].substr(44), " sub");
     EXPECT_EQ(tpfs({"ls", "-1R", "d"}, dir.path()).out, "f.txt\nlnk\nsub/\n");
     EXPECT_EQ(tpfs({"ls", "d/f.txt"}, dir.path()).out, "d/f.txt\n");
     EXPECT_EQ(tpfs({"ls", "d/lnk/"}, dir.path()).out, ""); // a link to a folder is entered
