@@ -29,7 +29,11 @@ std::string strip_trailing(std::string s) {
     return s;
 }
 
-bool ends_with_separator(const std::string& s) { return !s.empty() && s.back() == '/'; }
+// "dir/", "x.zip/.." and "." name folders, never a container file.
+bool names_content(const std::string& s) {
+    std::string last = s.substr(s.find_last_of('/') == std::string::npos ? 0 : s.find_last_of('/') + 1);
+    return s.empty() || s.back() == '/' || last == "." || last == "..";
+}
 
 // A folder location is described as the entry in its parent folder, so that every place has an
 // entry record (a driver root keeps an empty name).
@@ -67,7 +71,7 @@ int find_place(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out) {
         out->loc = r.location;
         out->name = r.file_name;
         bool container_root = out->name.empty() && out->loc.folder.empty() && out->loc.driver->parent;
-        if (container_root && kind != PlaceKind::Container && !ends_with_separator(arg)) {
+        if (container_root && kind != PlaceKind::Container && !names_content(arg)) {
             std::string focus;
             if (change_folder(&out->loc, "..", *t.reg, &focus) != 0) return -1;
             out->name = focus;

@@ -117,3 +117,25 @@ TEST_F(ResolveFixture, LinksToFoldersAreEnteredAndPlaceholdersPassedOver) {
     EXPECT_EQ(r.file_name, "f.box");
     location_release(&r.location);
 }
+
+TEST_F(ResolveFixture, RealArchivesMountAndPopWithDots) {
+    TP_REQUIRE_TOOL("zip");
+    ASSERT_EQ(tp::test::run({"zip", "-qr", (dir / "a/real.zip").string(), "b"}, (dir / "a").string()).status, 0);
+    const FSRegistry& reg = registry();
+    FSResolved r;
+    ASSERT_EQ(resolve(&root.root, dir.str() + "/a/real.zip/b/", reg, &r), 0);
+    EXPECT_STREQ(r.location.driver->cls->name, "zip");
+    EXPECT_EQ(r.location.folder, "b");
+    std::string focus;
+    ASSERT_EQ(change_folder(&r.location, "..", reg, &focus), 0);
+    EXPECT_EQ(focus, "b");
+    ASSERT_EQ(change_folder(&r.location, "..", reg, &focus), 0);
+    EXPECT_EQ(focus, "real.zip");
+    EXPECT_STREQ(r.location.driver->cls->name, "host");
+    EXPECT_EQ(r.location.folder, rel("/a"));
+    location_release(&r.location);
+    FSResolved up;
+    ASSERT_EQ(resolve(&root.root, dir.str() + "/a/real.zip/b/../../b", reg, &up), 0);
+    EXPECT_EQ(up.location.folder, rel("/a/b"));
+    location_release(&up.location);
+}

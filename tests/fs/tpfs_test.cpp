@@ -303,3 +303,24 @@ TEST(Tpfs, TenThousandFilesLikeTheGnuTools) {
     EXPECT_EQ(read_file(dir / "outside"), "stays");
     EXPECT_EQ(find_listing(dir / "tree").lines, original.lines);
 }
+
+TEST(Tpfs, CopiesOutOfArchivesLikeTheirOwnTools) {
+    TP_REQUIRE_TOOL("zip");
+    TP_REQUIRE_TOOL("unzip");
+    TempDir dir;
+    fsys::create_directories(dir / "src/sub");
+    write_file(dir / "src/a.txt", "alpha");
+    write_file(dir / "src/sub/b.bin", std::string(70000, 'b'));
+    ASSERT_EQ(run({"zip", "-qr", (dir / "t.zip").string(), "."}, (dir / "src").string()).status, 0);
+    ASSERT_EQ(run({"unzip", "-q", (dir / "t.zip").string(), "-d", (dir / "theirs").string()}).status, 0);
+    RunResult cp = tpfs({"cp", "-r", "t.zip/", "ours"}, dir.path());
+    ASSERT_EQ(cp.status, 0) << cp.err;
+    EXPECT_EQ(contents(dir / "ours"), contents(dir / "theirs"));
+    EXPECT_EQ(tpfs({"cat", "t.zip/sub/../a.txt"}, dir.path()).out, "alpha");
+    EXPECT_EQ(tpfs({"ls", "-1", "t.zip/sub/.."}, dir.path()).out, "a.txt\nsub\n");
+    EXPECT_EQ(tpfs({"ls", "-1", "t.zip"}, dir.path()).out, "t.zip\n"); // the file itself
+    EXPECT_EQ(tpfs({"detect", "t.zip"}, dir.path()).out, "0\n");
+    EXPECT_EQ(tpfs({"test", "t.zip"}, dir.path()).status, 0);
+    RunResult info = tpfs({"info", "t.zip/sub"}, dir.path());
+    EXPECT_NE(info.out.find("class: zip\n"), std::string::npos);
+}
