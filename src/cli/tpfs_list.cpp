@@ -40,10 +40,12 @@ int list_folder(FSDriver* d, const std::string& inner, const std::string& prefix
     }
     std::vector<FSEntry> entries;
     FSEntry e;
-    while (dir->ops->next(dir, &e) == 0) entries.push_back(std::move(e));
+    while (dir->ops->next(dir, &e) == 0)
+        entries.push_back(std::move(e));
     dir_close(&dir);
     if (!style.unsorted)
-        std::sort(entries.begin(), entries.end(), [](const FSEntry& a, const FSEntry& b) { return a.name < b.name; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const FSEntry& a, const FSEntry& b) { return a.name < b.name; });
     int status = kExitOk;
     for (const FSEntry& entry : entries) {
         bool descend = style.recurse && entry.is_directory();
@@ -60,13 +62,20 @@ std::string type_word(const FSEntry& e) {
     if (e.is_directory()) return "folder";
     if (!e.unix_layout) return "file";
     switch (e.mode & kModeTypeMask) {
-    case kModeRegular: return "file";
-    case kModeSymlink: return "link";
-    case 0x1000: return "fifo";
-    case 0xC000: return "socket";
-    case 0x2000: return "character device";
-    case 0x6000: return "block device";
-    default: return "unknown";
+    case kModeRegular:
+        return "file";
+    case kModeSymlink:
+        return "link";
+    case 0x1000:
+        return "fifo";
+    case 0xC000:
+        return "socket";
+    case 0x2000:
+        return "character device";
+    case 0x6000:
+        return "block device";
+    default:
+        return "unknown";
     }
 }
 

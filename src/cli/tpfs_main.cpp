@@ -70,9 +70,9 @@ struct Entry {
 };
 
 const Entry kCommands[] = {
-    {"ls", tp::cli::cmd_ls},       {"stat", tp::cli::cmd_stat},   {"cat", tp::cli::cmd_cat},
-    {"cp", tp::cli::cmd_cp},       {"mv", tp::cli::cmd_mv},       {"rm", tp::cli::cmd_rm},
-    {"mkdir", tp::cli::cmd_mkdir}, {"info", tp::cli::cmd_info},   {"test", tp::cli::cmd_test},
+    {"ls", tp::cli::cmd_ls},         {"stat", tp::cli::cmd_stat}, {"cat", tp::cli::cmd_cat},
+    {"cp", tp::cli::cmd_cp},         {"mv", tp::cli::cmd_mv},     {"rm", tp::cli::cmd_rm},
+    {"mkdir", tp::cli::cmd_mkdir},   {"info", tp::cli::cmd_info}, {"test", tp::cli::cmd_test},
     {"detect", tp::cli::cmd_detect},
 };
 

@@ -25,7 +25,8 @@ std::string absolute_path(const std::string& arg) {
 namespace {
 
 std::string strip_trailing(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
@@ -54,8 +55,12 @@ int fill_entry(Place* p) {
 
 } // namespace
 
-std::string Place::inner() const { return join_path(loc.folder, name, '/'); }
-std::string Place::full() const { return full_path(loc.driver, inner(), '/'); }
+std::string Place::inner() const {
+    return join_path(loc.folder, name, '/');
+}
+std::string Place::full() const {
+    return full_path(loc.driver, inner(), '/');
+}
 
 int find_place(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out) {
     location_release(&out->loc);
@@ -117,13 +122,26 @@ std::string attribute_letters(const FSEntry& e) {
     }
     std::string s = "----------";
     switch (e.mode & kModeTypeMask) {
-    case kModeDirectory: s[0] = 'd'; break;
-    case kModeSymlink: s[0] = 'l'; break;
-    case 0x1000: s[0] = 'p'; break;
-    case 0xC000: s[0] = 's'; break;
-    case 0x2000: s[0] = 'c'; break;
-    case 0x6000: s[0] = 'b'; break;
-    default: break;
+    case kModeDirectory:
+        s[0] = 'd';
+        break;
+    case kModeSymlink:
+        s[0] = 'l';
+        break;
+    case 0x1000:
+        s[0] = 'p';
+        break;
+    case 0xC000:
+        s[0] = 's';
+        break;
+    case 0x2000:
+        s[0] = 'c';
+        break;
+    case 0x6000:
+        s[0] = 'b';
+        break;
+    default:
+        break;
     }
     const char* rwx = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
@@ -159,7 +177,8 @@ bool parse_options(const std::vector<std::string>& args, const std::string& know
             options_done = true;
         } else if (a[1] == '-') {
             bool ok = false;
-            for (const auto& l : long_known) ok = ok || a.substr(2) == l;
+            for (const auto& l : long_known)
+                ok = ok || a.substr(2) == l;
             if (!ok) {
                 std::fprintf(stderr, "tpfs %s: unknown option %s\n", args[0].c_str(), a.c_str());
                 return false;

@@ -17,7 +17,9 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void on_interrupt(int) { g_interrupted = 1; }
+void on_interrupt(int) {
+    g_interrupted = 1;
+}
 
 struct Transfer {
     Tpfs* t = nullptr;
@@ -29,11 +31,17 @@ struct Transfer {
     bool quit = false;
 };
 
-Transfer* of(void* user) { return static_cast<Transfer*>(user); }
+Transfer* of(void* user) {
+    return static_cast<Transfer*>(user);
+}
 
-int on_progress(int64_t, int64_t, int64_t, void*) { return g_interrupted ? 0 : 1; }
+int on_progress(int64_t, int64_t, int64_t, void*) {
+    return g_interrupted ? 0 : 1;
+}
 
-int on_cancel(void* user) { return g_interrupted || of(user)->quit ? 1 : 0; }
+int on_cancel(void* user) {
+    return g_interrupted || of(user)->quit ? 1 : 0;
+}
 
 void on_text(const std::string& line, void* user) {
     if (of(user)->verbose) std::fputs(line.c_str(), stderr);
@@ -53,10 +61,18 @@ int on_confirm(FSDriver* target, const std::string& tp, const FSEntry&, FSDriver
     std::string answer;
     if (!std::getline(std::cin, answer) || answer.empty()) return 0;
     switch (answer[0]) {
-    case 'y': case 'Y': return 1;
-    case 'a': case 'A': return 2;
-    case 'q': case 'Q': tr->quit = true; return -1;
-    default: return 0;
+    case 'y':
+    case 'Y':
+        return 1;
+    case 'a':
+    case 'A':
+        return 2;
+    case 'q':
+    case 'Q':
+        tr->quit = true;
+        return -1;
+    default:
+        return 0;
     }
 }
 
@@ -74,7 +90,8 @@ int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) 
 int remove_moved(FSDriver* source, const std::string& path, void* user) {
     if (source->cls->remove(source, path) == 0) return 1;
     FSEntry e;
-    if (source->cls->set_attr && source->cls->stat(source, path, &e) == 0 && e.is_read_only() && !e.is_symlink()) {
+    if (source->cls->set_attr && source->cls->stat(source, path, &e) == 0 && e.is_read_only() &&
+        !e.is_symlink()) {
         source->cls->set_attr(source, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
         if (source->cls->remove(source, path) == 0) return 1;
     }
@@ -121,7 +138,8 @@ bool inside(const std::string& path, const std::string& folder) {
 
 // A move inside one file system: a rename. Answers 1 when done (or skipped by the user), 0 when
 // the entry has to be copied and deleted instead, -1 on a failure already reported.
-int move_by_rename(Transfer* tr, FSDriver* d, const std::string& from, const Place& src, const std::string& to) {
+int move_by_rename(Transfer* tr, FSDriver* d, const std::string& from, const Place& src,
+                   const std::string& to) {
     if (d->cls->rename && d->cls->rename(d, from, to) == 0) return 1;
     if (errno == EXDEV) return 0;
     if (errno != EEXIST || !d->cls->rename) {
@@ -184,8 +202,9 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
         }
         FSDriver* source = src.loc.driver;
         bool root = src.name.empty();
-        std::string name = root ? split_path(full_path(source, "", '/')).base + split_path(full_path(source, "", '/')).ext
-                                : src.name;
+        std::string name =
+            root ? split_path(full_path(source, "", '/')).base + split_path(full_path(source, "", '/')).ext
+                 : src.name;
         std::string tpath = into ? join_path(dst.inner(), name, '/') : dst.inner();
         std::string shown_target = full_path(target, tpath, '/');
         if (src.is_folder() && !tr.recurse) {
@@ -245,8 +264,12 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
 
 } // namespace
 
-int cmd_cp(Tpfs& t, const std::vector<std::string>& args) { return transfer(t, args, false); }
-int cmd_mv(Tpfs& t, const std::vector<std::string>& args) { return transfer(t, args, true); }
+int cmd_cp(Tpfs& t, const std::vector<std::string>& args) {
+    return transfer(t, args, false);
+}
+int cmd_mv(Tpfs& t, const std::vector<std::string>& args) {
+    return transfer(t, args, true);
+}
 
 int cmd_rm(Tpfs& t, const std::vector<std::string>& args) {
     std::string letters;
@@ -316,7 +339,8 @@ int cmd_mkdir(Tpfs& t, const std::vector<std::string>& args) {
     for (const std::string& arg : operands) {
         // The deepest folder of the path that exists, then the rest made one by one.
         std::string path = absolute_path(arg);
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
         std::vector<std::string> missing;
         Place p;
         while (find_place(t, path, PlaceKind::Container, &p) != 0 && errno == ENOENT && path.size() > 1) {

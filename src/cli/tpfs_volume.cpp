@@ -37,18 +37,21 @@ int cmd_info(Tpfs& t, const std::vector<std::string>& args) {
     std::printf("path: %s\n", full_path(d, "", '/').c_str());
     std::printf("read-only: %s\n", d->cls->is_read_only && d->cls->is_read_only(d) ? "yes" : "no");
     std::string label;
-    int rc = is_host(d) ? host_volume_label(d, p.inner(), &label)
+    int rc = is_host(d)             ? host_volume_label(d, p.inner(), &label)
              : d->cls->volume_label ? d->cls->volume_label(d, &label)
                                     : -1;
     if (rc == 0) std::printf("label: %s\n", label.c_str());
     uint64_t total = 0, free = 0, extra1 = 0, extra2 = 0;
-    rc = is_host(d) ? host_free_space(d, p.inner(), &total, &free)
+    rc = is_host(d)           ? host_free_space(d, p.inner(), &total, &free)
          : d->cls->free_space ? d->cls->free_space(d, &total, &free, &extra1, &extra2)
                               : -1;
-    if (rc == 0) std::printf("total bytes: %llu\nfree bytes: %llu\n", (unsigned long long)total, (unsigned long long)free);
+    if (rc == 0)
+        std::printf("total bytes: %llu\nfree bytes: %llu\n", (unsigned long long)total,
+                    (unsigned long long)free);
     std::vector<std::string> lines;
     if (d->cls->info_lines && d->cls->info_lines(d, &lines) == 0) {
-        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        for (const std::string& line : lines)
+            std::printf("%s\n", line.c_str());
     }
     return kExitOk;
 }

@@ -19,7 +19,8 @@ namespace {
 
 std::string last_name(const std::string& path) {
     std::string p = path;
-    while (!p.empty() && p.back() == '/') p.pop_back();
+    while (!p.empty() && p.back() == '/')
+        p.pop_back();
     return p.substr(p.find_last_of('/') + 1);
 }
 
@@ -27,8 +28,7 @@ std::string last_name(const std::string& path) {
 // each chunk and the bytes so far, and answers 0 to cancel; an empty source reports one empty
 // chunk. A short read is not the end (streams of containers deliver less than asked); only a read
 // of 0 bytes is. Answers the bytes copied, or -1 (errno set; ECANCELED after a cancel).
-template <class Progress>
-int64_t pump(FSFile* in, FSFile* out, char* buf, size_t size, Progress&& progress) {
+template <class Progress> int64_t pump(FSFile* in, FSFile* out, char* buf, size_t size, Progress&& progress) {
     if (in->ops->seek(in, 0, kSeekSet) != 0) return -1;
     int64_t done = 0;
     bool reported = false;
@@ -120,7 +120,8 @@ int copy_generic(FSDriver* target, const std::string& target_path, FSFile* in, c
 } // namespace
 
 CopyOutcome copy_file_outcome(FSDriver* target, FSDriver* source, const std::string& target_path,
-                              const std::string& source_path, const FSEntry* source_entry, FSCopyParams* params) {
+                              const std::string& source_path, const FSEntry* source_entry,
+                              FSCopyParams* params) {
     FSEntry src;
     FSFile* in = nullptr;
     auto open_source = [&] {
@@ -171,8 +172,8 @@ int copy_answer(CopyOutcome outcome, FSDriver* source, const std::string& source
     return params->failure ? params->failure(source, source_path, params) : 0;
 }
 
-int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path, const std::string& source_path,
-              const FSEntry* source_entry, FSCopyParams* params) {
+int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path,
+              const std::string& source_path, const FSEntry* source_entry, FSCopyParams* params) {
     FSCopyParams none;
     if (!params) params = &none;
     CopyOutcome outcome = copy_file_outcome(target, source, target_path, source_path, source_entry, params);

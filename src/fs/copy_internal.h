@@ -15,7 +15,8 @@ enum class CopyOutcome {
 
 // Copy file without its last step: `params` must not be nullptr.
 CopyOutcome copy_file_outcome(FSDriver* target, FSDriver* source, const std::string& target_path,
-                              const std::string& source_path, const FSEntry* source_entry, FSCopyParams* params);
+                              const std::string& source_path, const FSEntry* source_entry,
+                              FSCopyParams* params);
 // The last step of Copy file: 1 when copied, else the failure callback's answer (0 without one).
 int copy_answer(CopyOutcome outcome, FSDriver* source, const std::string& source_path, FSCopyParams* params);
 

@@ -496,8 +496,8 @@ int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source
 // Copies node `index` of a listed tree (not its siblings) to `target_path` itself: the path names
 // the copy, which may differ from the source's name. `source_path` is the node's own path. A folder
 // node brings its listed children. Callbacks, text lines and answers as copy_tree.
-int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
-              const FSTreeList& list, int index, FSCopyParams* params);
+int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source,
+              const std::string& source_path, const FSTreeList& list, int index, FSCopyParams* params);
 
 struct FSWalkParams {
     void* user = nullptr;

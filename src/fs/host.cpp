@@ -35,8 +35,12 @@ struct HostDir {
     DIR* dir = nullptr;
 };
 
-HostState* state_of(const FSDriver* d) { return static_cast<HostState*>(d->state); }
-HostFile* file_state(FSFile* f) { return static_cast<HostFile*>(f->state); }
+HostState* state_of(const FSDriver* d) {
+    return static_cast<HostState*>(d->state);
+}
+HostFile* file_state(FSFile* f) {
+    return static_cast<HostFile*>(f->state);
+}
 
 std::string strip_leading(const std::string& path) {
     size_t i = path.find_first_not_of('/');
@@ -44,7 +48,8 @@ std::string strip_leading(const std::string& path) {
 }
 
 std::string base_name(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -108,7 +113,7 @@ std::string stored_name(const std::string& folder, const std::string& name) {
 }
 
 struct timespec to_timespec(int64_t t) {
-    struct timespec ts{};
+    struct timespec ts {};
     if (t == kTimeAllOnes) {
         ts.tv_nsec = UTIME_NOW;
     } else {
@@ -117,7 +122,9 @@ struct timespec to_timespec(int64_t t) {
     return ts;
 }
 
-int check(int rc) { return rc == 0 ? 0 : -1; }
+int check(int rc) {
+    return rc == 0 ? 0 : -1;
+}
 
 // ----- file objects
 
@@ -190,7 +197,9 @@ int host_file_read_line(FSFile* f, std::string* line) {
     return any ? 0 : -1;
 }
 
-int64_t host_file_tell(FSFile* f) { return ftello(file_state(f)->fp); }
+int64_t host_file_tell(FSFile* f) {
+    return ftello(file_state(f)->fp);
+}
 
 int host_file_truncate(FSFile* f) {
     FILE* fp = file_state(f)->fp;
@@ -233,8 +242,12 @@ int host_file_path(FSFile* f, std::string* out) {
     return 0;
 }
 
-int host_file_eof(FSFile* f) { return feof(file_state(f)->fp) ? 1 : 0; }
-int host_file_error(FSFile* f) { return ferror(file_state(f)->fp) ? 1 : 0; }
+int host_file_eof(FSFile* f) {
+    return feof(file_state(f)->fp) ? 1 : 0;
+}
+int host_file_error(FSFile* f) {
+    return ferror(file_state(f)->fp) ? 1 : 0;
+}
 
 int host_file_set_time(FSFile* f, int64_t time) {
     FILE* fp = file_state(f)->fp;
@@ -298,7 +311,8 @@ std::string share_fallback(const std::string& path) {
     size_t slash = rest.find('/');
     if (slash == std::string::npos) return {};
     std::string server = rest.substr(0, slash), share = rest.substr(slash + 1);
-    while (!share.empty() && share.back() == '/') share.pop_back();
+    while (!share.empty() && share.back() == '/')
+        share.pop_back();
     return std::string(runtime) + "/gvfs/smb-share:server=" + server + ",share=" + share;
 }
 
@@ -313,7 +327,8 @@ FSDriver* host_mount_path(FSRoot* root, FSDriver* parent, const std::string& pat
         return nullptr;
     }
     std::string shown = path;
-    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
     if (shown == "//") shown = "/";
     std::string local = shown;
     if (!is_folder(local)) {
@@ -399,9 +414,11 @@ int host_stat(FSDriver* d, const std::string& path, FSEntry* out) {
         fill_entry(st, d->path, out);
         return 0;
     }
-    while (rel.size() > 1 && rel.back() == '/') rel.pop_back();
+    while (rel.size() > 1 && rel.back() == '/')
+        rel.pop_back();
     size_t slash = rel.find_last_of('/');
-    std::string folder = host_local_path(d, slash == std::string::npos ? std::string() : rel.substr(0, slash));
+    std::string folder =
+        host_local_path(d, slash == std::string::npos ? std::string() : rel.substr(0, slash));
     fill_entry(st, stored_name(folder, base_name(rel)), out);
     note_link_target(AT_FDCWD, full.c_str(), out);
     return 0;
@@ -447,7 +464,9 @@ FSDir* host_open_dir(FSDriver* d, const std::string& path) {
     return out;
 }
 
-int host_volume_label_slot(FSDriver* d, std::string* out) { return host_volume_label(d, "", out); }
+int host_volume_label_slot(FSDriver* d, std::string* out) {
+    return host_volume_label(d, "", out);
+}
 
 int host_free_space_slot(FSDriver* d, uint64_t* total, uint64_t* free, uint64_t* extra1, uint64_t* extra2) {
     if (extra1) *extra1 = 0;
@@ -455,7 +474,9 @@ int host_free_space_slot(FSDriver* d, uint64_t* total, uint64_t* free, uint64_t*
     return host_free_space(d, "", total, free);
 }
 
-bool is_console_name(const std::string& rel, const char* name) { return strcasecmp(rel.c_str(), name) == 0; }
+bool is_console_name(const std::string& rel, const char* name) {
+    return strcasecmp(rel.c_str(), name) == 0;
+}
 
 FSFile* host_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry) {
     std::string rel = strip_leading(path);
@@ -545,7 +566,9 @@ const FSDriverClass kHostClass = {
     .open_file = host_open_file,
 };
 
-bool is_host(const FSDriver* d) { return d && d->cls == &kHostClass; }
+bool is_host(const FSDriver* d) {
+    return d && d->cls == &kHostClass;
+}
 
 std::string host_local_path(const FSDriver* d, const std::string& path) {
     const std::string& root = state_of(d)->local_root;

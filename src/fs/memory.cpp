@@ -16,7 +16,7 @@ struct MemNode {
     bool dir = false;
     uint32_t attributes = 0;
     int64_t ctime = 0, atime = 0, mtime = 0;
-    std::string data;                                          // a file's content
+    std::string data;                                         // a file's content
     std::map<std::string, std::shared_ptr<MemNode>> children; // a folder's entries
 };
 using NodePtr = std::shared_ptr<MemNode>;
@@ -38,9 +38,13 @@ struct MemDir {
     size_t next = 0;
 };
 
-int64_t now() { return static_cast<int64_t>(time(nullptr)); }
+int64_t now() {
+    return static_cast<int64_t>(time(nullptr));
+}
 
-NodePtr root_of(FSDriver* d) { return static_cast<MemState*>(d->state)->root; }
+NodePtr root_of(FSDriver* d) {
+    return static_cast<MemState*>(d->state)->root;
+}
 
 std::vector<std::string> parts_of(const std::string& path) {
     std::vector<std::string> out;
@@ -116,7 +120,9 @@ NodePtr new_node(bool dir) {
 
 // ----- file objects
 
-MemFile* mem_file(FSFile* f) { return static_cast<MemFile*>(f->state); }
+MemFile* mem_file(FSFile* f) {
+    return static_cast<MemFile*>(f->state);
+}
 
 int mem_file_close(FSFile* f) {
     if (--f->refs > 0) return 0;
@@ -165,7 +171,7 @@ int64_t mem_file_write(FSFile* f, const void* buf, size_t count) {
 
 int mem_file_seek(FSFile* f, int64_t offset, int origin) {
     MemFile* mf = mem_file(f);
-    int64_t base = origin == kSeekSet ? 0
+    int64_t base = origin == kSeekSet   ? 0
                    : origin == kSeekCur ? mf->pos
                    : origin == kSeekEnd ? static_cast<int64_t>(mf->node->data.size())
                                         : -1;
@@ -195,7 +201,9 @@ int mem_file_read_line(FSFile* f, std::string* line) {
     return 0;
 }
 
-int64_t mem_file_tell(FSFile* f) { return mem_file(f)->pos; }
+int64_t mem_file_tell(FSFile* f) {
+    return mem_file(f)->pos;
+}
 
 int mem_file_truncate(FSFile* f) {
     MemFile* mf = mem_file(f);
@@ -209,7 +217,9 @@ int mem_file_stat(FSFile* f, FSEntry* out) {
     return 0;
 }
 
-int64_t mem_file_length(FSFile* f) { return static_cast<int64_t>(mem_file(f)->node->data.size()); }
+int64_t mem_file_length(FSFile* f) {
+    return static_cast<int64_t>(mem_file(f)->node->data.size());
+}
 
 int mem_file_set_length(FSFile* f, int64_t length) {
     if (length < 0) {
@@ -226,7 +236,9 @@ int mem_file_path(FSFile* f, std::string* out) {
     return 0;
 }
 
-int mem_file_eof(FSFile* f) { return mem_file(f)->at_end ? 1 : 0; }
+int mem_file_eof(FSFile* f) {
+    return mem_file(f)->at_end ? 1 : 0;
+}
 
 int mem_file_set_time(FSFile* f, int64_t time) {
     MemNode& n = *mem_file(f)->node;
@@ -428,7 +440,8 @@ FSFile* mem_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
     }
     std::vector<std::string> parts = parts_of(path);
     std::string clean;
-    for (const auto& p : parts) clean = clean.empty() ? p : clean + "/" + p;
+    for (const auto& p : parts)
+        clean = clean.empty() ? p : clean + "/" + p;
     FSFile* f = file_new(d, &kMemFileOps, clean);
     f->state = new MemFile{node};
     f->written = !read_only;

@@ -23,7 +23,8 @@ std::string unescape(const std::string& s) {
             s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
             out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
             i += 3;
-        } else if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        } else if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
+                   std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
                    std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
             out.push_back(static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16)));
             i += 3;

@@ -119,9 +119,13 @@ void location_release(FSLocation* loc) {
 
 namespace {
 
-FSFile* as_file(void* handle) { return static_cast<FSFile*>(handle); }
+FSFile* as_file(void* handle) {
+    return static_cast<FSFile*>(handle);
+}
 
-void* io_open(void* opaque, const char*, int) { return opaque; }
+void* io_open(void* opaque, const char*, int) {
+    return opaque;
+}
 
 size_t io_read(void*, void* handle, void* buf, size_t count) {
     int64_t n = as_file(handle)->ops->read(as_file(handle), buf, count);
@@ -133,13 +137,17 @@ size_t io_write(void*, void* handle, const void* buf, size_t count) {
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-int64_t io_tell(void*, void* handle) { return as_file(handle)->ops->tell(as_file(handle)); }
+int64_t io_tell(void*, void* handle) {
+    return as_file(handle)->ops->tell(as_file(handle));
+}
 
 int io_seek(void*, void* handle, int64_t offset, int origin) {
     return as_file(handle)->ops->seek(as_file(handle), offset, origin);
 }
 
-int io_close(void*, void*) { return 0; }
+int io_close(void*, void*) {
+    return 0;
+}
 
 int io_error(void*, void* handle) {
     FSFile* f = as_file(handle);
@@ -166,6 +174,8 @@ int root_init(FSRoot* root) {
     return root->host ? 0 : -1;
 }
 
-void root_release(FSRoot* root) { driver_release(&root->host); }
+void root_release(FSRoot* root) {
+    driver_release(&root->host);
+}
 
 } // namespace tp::fs

@@ -7,7 +7,8 @@ namespace tp::fs {
 namespace {
 
 std::string strip_trailing(std::string s) {
-    while (!s.empty() && is_separator(s.back())) s.pop_back();
+    while (!s.empty() && is_separator(s.back()))
+        s.pop_back();
     return s;
 }
 
@@ -72,7 +73,9 @@ std::string pop_container(FSLocation* loc) {
     return name;
 }
 
-bool is_dots(const std::string& name) { return name == ".."; }
+bool is_dots(const std::string& name) {
+    return name == "..";
+}
 
 } // namespace
 
@@ -130,7 +133,8 @@ int resolve(FSRoot* root, const std::string& path, const FSRegistry& reg, FSReso
     return 0;
 }
 
-int change_folder(FSLocation* loc, const std::string& relative, const FSRegistry& reg, std::string* focus_name) {
+int change_folder(FSLocation* loc, const std::string& relative, const FSRegistry& reg,
+                  std::string* focus_name) {
     if (!loc->driver) {
         errno = EINVAL;
         return -1;
@@ -169,7 +173,8 @@ int change_folder(FSLocation* loc, const std::string& relative, const FSRegistry
             work.folder = join_path(work.folder, stored, '/');
             continue;
         }
-        FSDriver* d = offer_to_classes(work.driver->root, work.driver, join_path(work.folder, stored, '/'), reg);
+        FSDriver* d =
+            offer_to_classes(work.driver->root, work.driver, join_path(work.folder, stored, '/'), reg);
         if (!d) {
             location_release(&work);
             errno = ENOTDIR;

@@ -32,7 +32,9 @@ std::string encode_path(const std::string& path) {
     return out;
 }
 
-bool make_dir_0700(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
+bool make_dir_0700(const std::string& path) {
+    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
 
 // Makes (when missing) the trash folder `dir` with its "files" and "info" subfolders.
 bool prepare_trash(const std::string& dir) {
@@ -65,7 +67,9 @@ std::string volume_trash(const std::string& topdir, const std::string& path, std
     return prepare_trash(own) ? own : std::string();
 }
 
-std::string base_name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string base_name(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 } // namespace
 
@@ -90,12 +94,14 @@ int trash_file(const std::string& path) {
     std::string trash, recorded = path;
     struct stat home_st;
     std::string home_parent = home_trash.substr(0, home_trash.find_last_of('/'));
-    if (make_parents(home_parent) && stat(home_parent.c_str(), &home_st) == 0 && home_st.st_dev == st.st_dev) {
+    if (make_parents(home_parent) && stat(home_parent.c_str(), &home_st) == 0 &&
+        home_st.st_dev == st.st_dev) {
         if (prepare_trash(home_trash)) trash = home_trash;
     } else {
         MountInfo mount;
         std::string parent = path.substr(0, path.find_last_of('/'));
-        if (find_mount(parent.empty() ? "/" : parent, &mount)) trash = volume_trash(mount.mount_point, path, &recorded);
+        if (find_mount(parent.empty() ? "/" : parent, &mount))
+            trash = volume_trash(mount.mount_point, path, &recorded);
     }
     if (trash.empty()) {
         if (errno == 0) errno = EACCES;

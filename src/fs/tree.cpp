@@ -16,11 +16,14 @@ namespace {
 // up again below itself (a bind mount) is not entered a second time. Links are never entered.
 using Ancestors = std::set<std::pair<uint64_t, uint64_t>>;
 
-bool identified(const FSEntry& e) { return e.unix_layout && e.inode != 0; }
+bool identified(const FSEntry& e) {
+    return e.unix_layout && e.inode != 0;
+}
 
 std::string bare(const std::string& name) {
     std::string n = name;
-    while (n.size() > 1 && n.back() == '/') n.pop_back();
+    while (n.size() > 1 && n.back() == '/')
+        n.pop_back();
     size_t slash = n.find_last_of('/');
     return slash == std::string::npos || slash + 1 == n.size() ? n : n.substr(slash + 1);
 }
@@ -61,7 +64,8 @@ int list_children(FSDriver* d, const std::string& folder, int32_t parent, FSTree
     if (!dir) return -1;
     std::vector<FSEntry> entries;
     FSEntry e;
-    while (dir->ops->next(dir, &e) == 0) entries.push_back(std::move(e));
+    while (dir->ops->next(dir, &e) == 0)
+        entries.push_back(std::move(e));
     dir_close(&dir);
     return append_chain(d, folder, std::move(entries), parent, true, out, seen);
 }
@@ -115,8 +119,10 @@ CopyOutcome copy_link(FSDriver* target, const std::string& tp, FSDriver* source,
          host_set_stamp(target, tp, stamp, false) == 0;
     if (!ok) return CopyOutcome::Failed;
     errno = 0;
-    if (params->copied_target && params->copied_target(target, tp, params->user) == 0) return CopyOutcome::Declined;
-    if (params->copied_source && params->copied_source(source, sp, params->user) == 0) return CopyOutcome::Declined;
+    if (params->copied_target && params->copied_target(target, tp, params->user) == 0)
+        return CopyOutcome::Declined;
+    if (params->copied_source && params->copied_source(source, sp, params->user) == 0)
+        return CopyOutcome::Declined;
     return CopyOutcome::Copied;
 }
 
@@ -190,9 +196,10 @@ Step copy_entry(FSDriver* target, const std::string& tp, FSDriver* source, const
     }
     // A link copied into another kind of file system becomes the file it names: its own record
     // (the link's size) does not describe that content.
-    CopyOutcome outcome = e.is_symlink() && both_host
-                              ? copy_link(target, tp, source, sp, params)
-                              : copy_file_outcome(target, source, tp, sp, e.is_symlink() ? nullptr : &e, params);
+    CopyOutcome outcome =
+        e.is_symlink() && both_host
+            ? copy_link(target, tp, source, sp, params)
+            : copy_file_outcome(target, source, tp, sp, e.is_symlink() ? nullptr : &e, params);
     emit(params, outcome == CopyOutcome::Failed ? "failed\n" : "\n");
     if (outcome == CopyOutcome::Copied) return Step::Next;
     return copy_answer(outcome, source, sp, params) != 0 ? Step::Next : Step::Stop;
@@ -208,12 +215,14 @@ bool cancelled(FSCopyParams* params) {
     return true;
 }
 
-int walk_chain(FSDriver* d, const std::string& path, const FSTreeList& list, FSWalkParams* params, int start) {
+int walk_chain(FSDriver* d, const std::string& path, const FSTreeList& list, FSWalkParams* params,
+               int start) {
     for (int i = start; i >= 0; i = list[static_cast<size_t>(i)].next_sibling) {
         const FSTreeNode& node = list[static_cast<size_t>(i)];
         std::string p = join_path(path, node.entry.name, '/');
         if (node.entry.is_directory()) {
-            if (params->folder_before && params->folder_before(d, p, node.entry, params->user) != 0) return -1;
+            if (params->folder_before && params->folder_before(d, p, node.entry, params->user) != 0)
+                return -1;
             if (node.first_child >= 0 && walk_chain(d, p, list, params, node.first_child) != 0) return -1;
             if (params->folder_after && params->folder_after(d, p, node.entry, params->user) != 0) return -1;
         } else if (params->file && params->file(d, p, node.entry, params->user) != 0) {
@@ -267,8 +276,8 @@ int list_tree(FSDriver* d, const std::string& path, FSTreeList* out) {
     return list_children(d, path, -1, out, &seen);
 }
 
-int list_selection(FSDriver* d, const std::string& folder, const std::vector<std::string>& names, bool recurse,
-                   FSTreeList* out) {
+int list_selection(FSDriver* d, const std::string& folder, const std::vector<std::string>& names,
+                   bool recurse, FSTreeList* out) {
     out->clear();
     std::vector<FSEntry> entries;
     for (const std::string& name : names) {
@@ -282,21 +291,24 @@ int list_selection(FSDriver* d, const std::string& folder, const std::vector<std
     return append_chain(d, folder, std::move(entries), -1, recurse, out, &seen);
 }
 
-int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
-              const FSTreeList& list, FSCopyParams* params, int start) {
+int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source,
+              const std::string& source_path, const FSTreeList& list, FSCopyParams* params, int start) {
     FSCopyParams none;
     if (!params) params = &none;
     if (params->depth == 0) announce(source, source_path, params);
-    for (int i = start; i >= 0 && static_cast<size_t>(i) < list.size(); i = list[static_cast<size_t>(i)].next_sibling) {
+    for (int i = start; i >= 0 && static_cast<size_t>(i) < list.size();
+         i = list[static_cast<size_t>(i)].next_sibling) {
         const FSTreeNode& node = list[static_cast<size_t>(i)];
-        std::string sp = join_path(source_path, node.entry.name, '/'), tp = join_path(target_path, node.entry.name, '/');
-        if (copy_entry(target, tp, source, sp, list, node, params) == Step::Stop || cancelled(params)) return -1;
+        std::string sp = join_path(source_path, node.entry.name, '/'),
+                    tp = join_path(target_path, node.entry.name, '/');
+        if (copy_entry(target, tp, source, sp, list, node, params) == Step::Stop || cancelled(params))
+            return -1;
     }
     return 0;
 }
 
-int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source, const std::string& source_path,
-              const FSTreeList& list, int index, FSCopyParams* params) {
+int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source,
+              const std::string& source_path, const FSTreeList& list, int index, FSCopyParams* params) {
     FSCopyParams none;
     if (!params) params = &none;
     if (index < 0 || static_cast<size_t>(index) >= list.size()) {
@@ -305,7 +317,8 @@ int copy_node(FSDriver* target, const std::string& target_path, FSDriver* source
     }
     if (params->depth == 0) announce(source, source_path, params);
     const FSTreeNode& node = list[static_cast<size_t>(index)];
-    if (copy_entry(target, target_path, source, source_path, list, node, params) == Step::Stop || cancelled(params))
+    if (copy_entry(target, target_path, source, source_path, list, node, params) == Step::Stop ||
+        cancelled(params))
         return -1;
     return 0;
 }

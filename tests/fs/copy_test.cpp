@@ -67,7 +67,9 @@ FSCopyParams params_for(Recorder* r) {
     return p;
 }
 
-bool mem_has(FSDriver* m, const std::string& path) { return m->cls->stat(m, path, nullptr) == 0; }
+bool mem_has(FSDriver* m, const std::string& path) {
+    return m->cls->stat(m, path, nullptr) == 0;
+}
 
 } // namespace
 

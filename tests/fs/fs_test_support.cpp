@@ -17,7 +17,9 @@ struct Box {
     FSFile* file = nullptr;
     FSDriver* content = nullptr;
 };
-Box* box_of(FSDriver* d) { return static_cast<Box*>(d->state); }
+Box* box_of(FSDriver* d) {
+    return static_cast<Box*>(d->state);
+}
 
 FSDriver* box_mount_file(FSFile* file) {
     std::string data(4096, '\0');
@@ -147,16 +149,21 @@ const FSDriverClass kBoxClass = {
     .open_file = box_open_file,
 };
 
-int box_drivers_alive() { return g_boxes; }
+int box_drivers_alive() {
+    return g_boxes;
+}
 
 const FSDriverClass kFaultyClass = make_faulty();
 
-Faults& faults() { return g_faults; }
+Faults& faults() {
+    return g_faults;
+}
 
 FSRegistry registry_with(std::initializer_list<const FSDriverClass*> classes) {
     FSRegistry reg;
     reg.classes.push_back(&kHostClass);
-    for (const FSDriverClass* c : classes) reg.classes.push_back(c);
+    for (const FSDriverClass* c : classes)
+        reg.classes.push_back(c);
     return reg;
 }
 

@@ -29,7 +29,8 @@ struct HostFixture : ::testing::Test {
         std::vector<FSEntry> out;
         FSDir* it = d->cls->open_dir(d, path);
         FSEntry e;
-        while (it && it->ops->next(it, &e) == 0) out.push_back(e);
+        while (it && it->ops->next(it, &e) == 0)
+            out.push_back(e);
         dir_close(&it);
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
         return out;
@@ -37,9 +38,10 @@ struct HostFixture : ::testing::Test {
 };
 
 // Names that must survive every operation unchanged.
-const std::vector<std::string> kOddNames = {
-    "plain.txt",         std::string("bad-\xff\xfe-utf8"), std::string(255, 'n'), "with\nnewline",
-    " blank  spaces ",   "-leading-dash",                  "back\\slash",         "x.zip"};
+const std::vector<std::string> kOddNames = {"plain.txt",           std::string("bad-\xff\xfe-utf8"),
+                                            std::string(255, 'n'), "with\nnewline",
+                                            " blank  spaces ",     "-leading-dash",
+                                            "back\\slash",         "x.zip"};
 
 } // namespace
 
@@ -57,7 +59,8 @@ TEST_F(HostFixture, MountsRootsAndFoldersOnly) {
 }
 
 TEST_F(HostFixture, OddNamesListStatRenameAndRemove) {
-    for (const auto& name : kOddNames) write_file(dir / name, name);
+    for (const auto& name : kOddNames)
+        write_file(dir / name, name);
     std::vector<FSEntry> entries = list();
     ASSERT_EQ(entries.size(), kOddNames.size()); // no "." or ".."
     for (const auto& name : kOddNames) {
@@ -239,11 +242,15 @@ TEST_F(HostFixture, TrashKeepsTheFileAndItsRecord) {
     EXPECT_EQ(read_file(dir / "data/Trash/files/gone.txt"), "bye");
     EXPECT_EQ(read_file(dir / "data/Trash/files/gone.txt.2"), "bye2");
     std::string info = read_file(dir / "data/Trash/info/gone.txt.trashinfo");
-    EXPECT_NE(info.find("[Trash Info]\nPath=" + (dir / "gone.txt").string() + "\nDeletionDate="), std::string::npos);
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + (dir / "gone.txt").string() + "\nDeletionDate="),
+              std::string::npos);
     std::filesystem::create_directory(dir / "emptydir");
     EXPECT_EQ(host_remove_to_trash(d, "emptydir"), 0); // a folder is removed, not trashed
     EXPECT_FALSE(std::filesystem::exists(dir / "emptydir"));
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(HostFixture, VolumeQueries) {

@@ -14,7 +14,8 @@ std::string read_all(FSFile* f) {
     return out;
 }
 
-FSFile* write_file(FSDriver* d, const std::string& path, const std::string& text, const FSEntry* e = nullptr) {
+FSFile* write_file(FSDriver* d, const std::string& path, const std::string& text,
+                   const FSEntry* e = nullptr) {
     FSFile* f = d->cls->open_file(d, path, kOpenNew, e);
     if (f) f->ops->write(f, text.data(), text.size());
     return f;
@@ -24,7 +25,8 @@ std::vector<std::string> names_in(FSDriver* d, const std::string& path) {
     std::vector<std::string> out;
     FSDir* dir = d->cls->open_dir(d, path);
     FSEntry e;
-    while (dir && dir->ops->next(dir, &e) == 0) out.push_back(e.name + (e.is_directory() ? "/" : ""));
+    while (dir && dir->ops->next(dir, &e) == 0)
+        out.push_back(e.name + (e.is_directory() ? "/" : ""));
     dir_close(&dir);
     return out;
 }

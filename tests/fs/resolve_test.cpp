@@ -26,7 +26,8 @@ struct ResolveFixture : ::testing::Test {
     std::string resolved(const std::string& path) {
         FSResolved r;
         if (resolve(&root.root, path, reg, &r) != 0) return "fail";
-        std::string out = std::string(r.location.driver->cls->name) + "|" + r.location.folder + "|" + r.file_name;
+        std::string out =
+            std::string(r.location.driver->cls->name) + "|" + r.location.folder + "|" + r.file_name;
         location_release(&r.location);
         return out;
     }
@@ -41,7 +42,8 @@ TEST_F(ResolveFixture, RootsFoldersDotsAndTrailingNames) {
     EXPECT_EQ(resolved(dir.str() + "/a/./b/"), "host|" + rel("/a/b") + "|");
     EXPECT_EQ(resolved("/.."), "host||");
     EXPECT_EQ(resolved(dir.str() + "/a/plain.txt"), "host|" + rel("/a") + "|plain.txt"); // no class takes it
-    EXPECT_EQ(resolved(dir.str() + "/backup.box/"), "host|" + rel("/backup.box") + "|"); // folders stay folders
+    EXPECT_EQ(resolved(dir.str() + "/backup.box/"),
+              "host|" + rel("/backup.box") + "|"); // folders stay folders
     EXPECT_EQ(resolved(dir.str() + "/missing/x"), "fail");
     EXPECT_EQ(resolved(dir.str() + "/a/plain.txt/more"), "fail");
     EXPECT_EQ(resolved(""), "fail");
@@ -120,7 +122,8 @@ TEST_F(ResolveFixture, LinksToFoldersAreEnteredAndPlaceholdersPassedOver) {
 
 TEST_F(ResolveFixture, RealArchivesMountAndPopWithDots) {
     TP_REQUIRE_TOOL("zip");
-    ASSERT_EQ(tp::test::run({"zip", "-qr", (dir / "a/real.zip").string(), "b"}, (dir / "a").string()).status, 0);
+    ASSERT_EQ(tp::test::run({"zip", "-qr", (dir / "a/real.zip").string(), "b"}, (dir / "a").string()).status,
+              0);
     const FSRegistry& reg = registry();
     FSResolved r;
     ASSERT_EQ(resolve(&root.root, dir.str() + "/a/real.zip/b/", reg, &r), 0);

@@ -40,9 +40,13 @@ std::vector<std::string> split(const std::string& s, char sep) {
     return out;
 }
 
-const std::vector<std::string> kOddNames = {
-    std::string("bad-\xff\xfe-utf8"), std::string(255, 'n'), "with\nnewline", " blank  spaces ",
-    "-leading-dash", "back\\slash", "$conin"};
+const std::vector<std::string> kOddNames = {std::string("bad-\xff\xfe-utf8"),
+                                            std::string(255, 'n'),
+                                            "with\nnewline",
+                                            " blank  spaces ",
+                                            "-leading-dash",
+                                            "back\\slash",
+                                            "$conin"};
 
 // What GNU find reports of a tree, as tpfs ls -lR prints it: attributes, size, time, path
 // (folders with '/'), sorted. The times keep their nanoseconds in a second list.
@@ -76,7 +80,8 @@ Listing find_listing(const fsys::path& top) {
         out.exact_times.push_back(path + " " + f[2]);
     }
     std::sort(rows.begin(), rows.end());
-    for (auto& [p, line] : rows) out.lines.push_back(line);
+    for (auto& [p, line] : rows)
+        out.lines.push_back(line);
     std::sort(out.exact_times.begin(), out.exact_times.end());
     return out;
 }
@@ -133,7 +138,8 @@ void make_big_tree(const fsys::path& top) {
                                    ? kOddNames[static_cast<size_t>(f)].substr(0, 250) + std::to_string(d)
                                    : "file" + std::to_string(f) + ".dat";
             std::string body(rng() % 20000, '\0');
-            for (auto& c : body) c = static_cast<char>(rng());
+            for (auto& c : body)
+                c = static_cast<char>(rng());
             write_file(folder / name, body);
             struct timespec times[2] = {{static_cast<time_t>(1e9 + rng() % 100000000), 0},
                                         {static_cast<time_t>(1e9 + rng() % 100000000),
@@ -170,7 +176,8 @@ TEST(Tpfs, UsageAndFailuresHaveTheirExitStatus) {
 TEST(Tpfs, OddNamesListCopyMoveAndDelete) {
     TempDir dir;
     fsys::create_directories(dir / "src/sub");
-    for (const auto& name : kOddNames) write_file(dir / "src" / name, "content of " + name);
+    for (const auto& name : kOddNames)
+        write_file(dir / "src" / name, "content of " + name);
     write_file(dir / "src/sub/inner", "inner");
 
     RunResult ls = tpfs({"ls", "-10", "src"}, dir.path());
@@ -246,7 +253,7 @@ TEST(Tpfs, OverwriteNeedsForceOffATerminal) {
     EXPECT_EQ(tpfs({"cp", "-f", "a", "b"}, dir.path()).status, 0);
     EXPECT_EQ(read_file(dir / "b"), "new");
     fsys::create_directories(dir / "d");
-    EXPECT_EQ(tpfs({"cp", "d", "e"}, dir.path()).status, 1); // a folder needs -r
+    EXPECT_EQ(tpfs({"cp", "d", "e"}, dir.path()).status, 1);             // a folder needs -r
     EXPECT_EQ(tpfs({"cp", "-r", "d", "d/inner"}, dir.path()).status, 1); // into itself
     EXPECT_FALSE(fsys::exists(dir / "d/inner"));
     EXPECT_EQ(tpfs({"rm", "d"}, dir.path()).status, 1); // a folder needs -r

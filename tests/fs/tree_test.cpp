@@ -94,7 +94,9 @@ TEST_F(TreeFixture, CopyTreeRecreatesLinksAndKeepsTimes) {
     std::vector<std::string> lines;
     FSCopyParams p;
     p.user = &lines;
-    p.text = [](const std::string& line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); };
+    p.text = [](const std::string& line, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(line);
+    };
     ASSERT_EQ(copy_tree(host, "dst", host, "src", list, &p), 0);
     EXPECT_EQ(snapshot(dir / "src"), snapshot(dir / "dst"));
     EXPECT_EQ(lines.front(), "File host:" + dir.str() + "/src\n");
@@ -119,15 +121,15 @@ TEST_F(TreeFixture, CopyTreeAsksBeforeOverwritingAndUnlocksReadOnlyTargets) {
     } ans{{{"a.txt", 1}, {"b.txt", 0}}, 0, {}};
     FSCopyParams p;
     p.user = &ans;
-    p.confirm = [](FSDriver*, const std::string& tp, const FSEntry&, FSDriver*, const std::string&, const FSEntry&,
-                   void* user) {
+    p.confirm = [](FSDriver*, const std::string& tp, const FSEntry&, FSDriver*, const std::string&,
+                   const FSEntry&, void* user) {
         auto* a = static_cast<Answers*>(user);
         a->asked.push_back(tp);
         auto it = a->by_name.find(fsys::path(tp).filename().string());
         return it == a->by_name.end() ? a->otherwise : it->second;
     };
     ASSERT_EQ(copy_tree(host, "dst", host, "src", list, &p), 0);
-    EXPECT_EQ(ans.asked.size(), 2u); // the links were new
+    EXPECT_EQ(ans.asked.size(), 2u);                      // the links were new
     EXPECT_EQ(read_file(dir / "dst/a.txt"), "alpha");     // overwritten though read-only
     EXPECT_EQ(read_file(dir / "dst/sub/b.txt"), "old b"); // skipped
 
