@@ -1,0 +1,8 @@
+// Fuzzes the ARJ reader: headers and their CRCs, extended headers, names, and the decoders of
+// methods 1 to 4 on whatever data follows.
+#include "container_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::mount_and_walk(tp::fs::kArjClass, data, size);
+    return 0;
+}

@@ -1,0 +1,8 @@
+// Fuzzes the bzip2 member: the magic, decompressing one stream or several in a row, and the
+// local copy's rules.
+#include "container_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::mount_and_walk(tp::fs::kBzipClass, data, size);
+    return 0;
+}
