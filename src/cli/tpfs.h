@@ -69,6 +69,7 @@ int cmd_mkdir(Tpfs& t, const std::vector<std::string>& args);
 int cmd_info(Tpfs& t, const std::vector<std::string>& args);
 int cmd_test(Tpfs& t, const std::vector<std::string>& args);
 int cmd_detect(Tpfs& t, const std::vector<std::string>& args);
+int cmd_pack(Tpfs& t, const std::vector<std::string>& args);
 
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
 // `known` lists the option letters; long options are matched whole against `long_known`.

@@ -56,6 +56,15 @@ Commands:
                           the driver's own description lines
   test PATH               test a container's integrity: prints "ok" or "damaged"
   detect PATH             print the container type code of a file's content (-1: none)
+  pack [-0..-9] [-fv] [--password-stdin] FORMAT TARGET SOURCE...
+                          make a new archive TARGET of FORMAT zip, tar, gz, bz2, tar.gz (tgz)
+                          or tar.bz2 (tbz2) holding the SOURCE files and folders (each under its
+                          own name; a gz or bz2 file holds exactly one file)
+      -0..-9  zip: the deflate level (default 9; 0 still deflates)
+      -f  replace an existing TARGET
+      -v  print the progress lines on standard error
+      --password-stdin  zip: encrypt every file with the password on the first line of
+          standard input (traditional zip encryption)
 
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
@@ -73,7 +82,7 @@ const Entry kCommands[] = {
     {"ls", tp::cli::cmd_ls},         {"stat", tp::cli::cmd_stat}, {"cat", tp::cli::cmd_cat},
     {"cp", tp::cli::cmd_cp},         {"mv", tp::cli::cmd_mv},     {"rm", tp::cli::cmd_rm},
     {"mkdir", tp::cli::cmd_mkdir},   {"info", tp::cli::cmd_info}, {"test", tp::cli::cmd_test},
-    {"detect", tp::cli::cmd_detect},
+    {"detect", tp::cli::cmd_detect}, {"pack", tp::cli::cmd_pack},
 };
 
 // The scratch folder for local copies of files inside containers, removed at exit.
