@@ -212,19 +212,20 @@ CpmFile* CpmFs::find(const std::string& path) {
     return nullptr;
 }
 
-bool CpmFs::is_folder(const std::string& path) const {
+int CpmFs::folder_user(const std::string& path) {
     int user = 0;
     std::string name;
-    if (!split_path(path, &user, &name)) return false;
-    if (user == 0) {
-        // A bare number names the folder of that user.
-        if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        user = std::stoi(name);
-    } else if (!name.empty()) {
-        return false;
-    }
-    return user_folders().count(user) != 0;
+    if (!split_path(path, &user, &name)) return -1;
+    if (user != 0) return name.empty() ? user : -1;
+    // A bare number names the folder of that user.
+    if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    user = std::stoi(name);
+    return user <= kMaxUser ? user : -1;
+}
+
+bool CpmFs::is_folder(const std::string& path) const {
+    const int user = folder_user(path);
+    return user > 0 && user_folders().count(user) != 0;
 }
 
 int CpmFs::check_writable() const {
@@ -373,7 +374,7 @@ std::vector<uint64_t> CpmFs::block_offsets(const CpmFile& file) const {
 
 int CpmFs::rename(const std::string& from, const std::string& to) {
     if (check_writable() != 0) return -1;
-    if (is_folder(from)) return fail(ENOTSUP);
+    if (is_folder(from)) return rename_folder(folder_user(from), to);
     CpmFile* file = find(from);
     if (!file) return -1;
     if (file->system_tracks) return fail(EPERM);
@@ -397,13 +398,30 @@ int CpmFs::rename(const std::string& from, const std::string& to) {
     return 0;
 }
 
+// A user area moves as a whole: its files take the new user number. The target must not exist
+// yet (the root, user 0, always does).
+int CpmFs::rename_folder(int from_user, const std::string& to) {
+    const int to_user = folder_user(to);
+    if (to_user < 0) return fail(EINVAL);
+    if (to_user == from_user) return 0;
+    if (to_user == 0 || is_folder(to)) return fail(EEXIST);
+    for (auto& f : files_)
+        if (f->user == from_user && f->writing) return fail(EBUSY);
+    for (auto& f : files_) {
+        if (f->user != from_user) continue;
+        for (uint32_t i : f->entries) entry(i)[kUser] = uint8_t(to_user);
+        f->user = to_user;
+    }
+    made_folders_.erase(from_user);
+    made_folders_.insert(to_user);
+    modified_ = true;
+    return 0;
+}
+
 int CpmFs::remove(const std::string& path) {
     if (check_writable() != 0) return -1;
     if (is_folder(path)) {
-        int user = 0;
-        std::string name;
-        split_path(path, &user, &name);
-        if (user == 0) user = std::stoi(name);
+        const int user = folder_user(path);
         for (auto& f : files_)
             if (f->user == user) return fail(ENOTEMPTY);
         made_folders_.erase(user);
@@ -435,12 +453,9 @@ int CpmFs::set_attr(const std::string& path, uint32_t attributes) {
 
 int CpmFs::make_dir(const std::string& path) {
     if (check_writable() != 0) return -1;
-    int user = 0;
-    std::string name;
-    if (!split_path(path, &user, &name) || user != 0 || name.empty() || name.size() > 2 ||
-        name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) > kMaxUser)
-        return fail(EINVAL);
-    made_folders_.insert(std::stoi(name));
+    const int user = folder_user(path);
+    if (user < 0) return fail(EINVAL);
+    made_folders_.insert(user);
     modified_ = true;
     return 0;
 }

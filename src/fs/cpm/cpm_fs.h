@@ -67,6 +67,8 @@ class CpmFs {
     // The file a path names: the name as shown (without case) or its converted form; nullptr
     // (errno ENOENT) when there is none.
     CpmFile* find(const std::string& path);
+    // The user number a path names as a folder ("3", "3/"; "0" is the root), or -1.
+    static int folder_user(const std::string& path);
     // True when the path is a user folder that exists.
     bool is_folder(const std::string& path) const;
 
@@ -87,6 +89,8 @@ class CpmFs {
     // Linear offsets of a file's blocks on the logical disk, in file order.
     std::vector<uint64_t> block_offsets(const CpmFile& file) const;
 
+    // Renames a file (the target's user prefix moves it to that user), or moves a whole user
+    // folder to a user number that has no folder yet.
     int rename(const std::string& from, const std::string& to);
     int remove(const std::string& path);
     int set_attr(const std::string& path, uint32_t attributes);
@@ -109,6 +113,7 @@ class CpmFs {
     uint8_t* entry(uint32_t index) const { return directory_[index]; }
     void read_directory();
     void rebuild_bitmap();
+    int rename_folder(int from_user, const std::string& to);
     int64_t entry_bytes(const uint8_t* e) const;
     uint32_t slot(const uint8_t* e, int i) const;
     void set_slot(uint8_t* e, int i, uint32_t block) const;

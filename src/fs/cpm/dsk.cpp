@@ -458,8 +458,7 @@ int dsk_stat(FSDriver* d, const std::string& path, FSEntry* out) {
         return 0;
     }
     if (s.fs->is_folder(path)) {
-        std::string name = path.substr(0, path.find('/'));
-        if (out) *out = folder_entry(s, std::to_string(std::atoi(name.c_str())));
+        if (out) *out = folder_entry(s, std::to_string(CpmFs::folder_user(path)));
         return 0;
     }
     return fail(ENOENT);

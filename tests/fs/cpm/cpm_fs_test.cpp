@@ -205,6 +205,15 @@ TEST(CpmFs, UserFoldersAndRename) {
     EXPECT_EQ(fs->rename("5/RENAMED.TXT", "16/X"), -1);
     EXPECT_EQ(fs->find("16/X"), nullptr);
     EXPECT_EQ(fs->find("3/sub/X"), nullptr);
+
+    // A user folder moves whole, onto a user number without a folder.
+    ASSERT_EQ(put(*fs, "6/A", "a"), 0);
+    EXPECT_EQ(fs->rename("5", "6"), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(fs->rename("5", "0"), -1) << "the root always exists";
+    ASSERT_EQ(fs->rename("5/", "9"), 0);
+    EXPECT_EQ(fs->user_folders(), (std::set<int>{6, 9}));
+    EXPECT_EQ(our_list(*reload(*fs)), (std::set<std::string>{"GAME.BAS", "OTHER.BAS", "6/A", "9/RENAMED.TXT"}));
 }
 
 TEST(CpmFs, NamesOfNewFiles) {
