@@ -65,6 +65,9 @@ Commands:
       -v  print the progress lines on standard error
       --password-stdin  zip: encrypt every file with the password on the first line of
           standard input (traditional zip encryption)
+  pack dsk [-f] [--capacity=178|--capacity=716] TARGET FILE...
+                          make a new CP/M disk image TARGET holding the FILEs: 178K "Data"
+                          (the default) or 716K "ROMDOS D1"; names become CP/M 8.3 names
 
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.

@@ -224,8 +224,7 @@ int CpmFs::folder_user(const std::string& path) {
 }
 
 bool CpmFs::is_folder(const std::string& path) const {
-    const int user = folder_user(path);
-    return user > 0 && user_folders().count(user) != 0;
+    return folder_user(path) > 0;
 }
 
 int CpmFs::check_writable() const {
@@ -276,8 +275,9 @@ CpmFile* CpmFs::create(const std::string& path, uint32_t attributes) {
         if (truncate(*file) != 0) return nullptr;
     } else {
         const std::string converted = convert_name(name);
-        if (converted.empty()) {
-            errno = EINVAL;
+        if (converted.empty() || (user == 0 && folder_user(converted) >= 0)) {
+            // Nothing left of the name, or a name that the root shows as a user folder.
+            errno = converted.empty() ? EINVAL : EISDIR;
             return nullptr;
         }
         const int64_t index = take_free_entry();
@@ -384,6 +384,7 @@ int CpmFs::rename(const std::string& from, const std::string& to) {
     if (!split_path(to, &user, &name)) return fail(EINVAL);
     const std::string converted = convert_name(name);
     if (converted.empty()) return fail(EINVAL);
+    if (user == 0 && folder_user(converted) >= 0) return fail(EISDIR);
     CpmFile* other = find(to);
     if (other && other != file) return fail(EEXIST);
     const CpmName n = name_bytes(converted);
@@ -404,7 +405,7 @@ int CpmFs::rename_folder(int from_user, const std::string& to) {
     const int to_user = folder_user(to);
     if (to_user < 0) return fail(EINVAL);
     if (to_user == from_user) return 0;
-    if (to_user == 0 || is_folder(to)) return fail(EEXIST);
+    if (to_user == 0 || user_folders().count(to_user)) return fail(EEXIST);
     for (auto& f : files_)
         if (f->user == from_user && f->writing) return fail(EBUSY);
     for (auto& f : files_) {

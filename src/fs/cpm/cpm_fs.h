@@ -69,7 +69,8 @@ class CpmFs {
     CpmFile* find(const std::string& path);
     // The user number a path names as a folder ("3", "3/"; "0" is the root), or -1.
     static int folder_user(const std::string& path);
-    // True when the path is a user folder that exists.
+    // True when the path names a user folder. Every user area 1..15 exists, as in CP/M, whether
+    // or not it holds files; listings show those in user_folders().
     bool is_folder(const std::string& path) const;
 
     // Opens a file for writing: an existing file of that user and name is emptied and keeps its
@@ -90,7 +91,7 @@ class CpmFs {
     std::vector<uint64_t> block_offsets(const CpmFile& file) const;
 
     // Renames a file (the target's user prefix moves it to that user), or moves a whole user
-    // folder to a user number that has no folder yet.
+    // folder to a user number that shows no folder yet.
     int rename(const std::string& from, const std::string& to);
     int remove(const std::string& path);
     int set_attr(const std::string& path, uint32_t attributes);

@@ -472,10 +472,9 @@ int dsk_set_attr(FSDriver* d, const std::string& path, uint32_t value) {
 
 int dsk_info_lines(FSDriver* d, std::vector<std::string>* lines) {
     CpmFs& fs = *state_of(d)->fs;
-    size_t before = lines->size();
     for (auto& l : fs.info_lines(true, false)) lines->push_back(l);
     for (auto& l : fs.info_lines(false, true)) lines->push_back(l);
-    return int(lines->size() - before);
+    return 0;
 }
 
 FSDir* dsk_open_dir(FSDriver* d, const std::string& path) {

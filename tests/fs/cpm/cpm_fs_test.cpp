@@ -183,7 +183,9 @@ TEST(CpmFs, UserFoldersAndRename) {
     ASSERT_EQ(put(*fs, "OTHER.BAS", "x"), 0);
     EXPECT_EQ(fs->user_folders(), (std::set<int>{3}));
     EXPECT_TRUE(fs->is_folder("3"));
-    EXPECT_FALSE(fs->is_folder("4"));
+    EXPECT_TRUE(fs->is_folder("4/")) << "every user area exists";
+    EXPECT_FALSE(fs->is_folder("16"));
+    EXPECT_FALSE(fs->is_folder("0"));
     EXPECT_EQ(fs->remove("3"), -1);
     EXPECT_EQ(errno, ENOTEMPTY);
 
@@ -196,7 +198,7 @@ TEST(CpmFs, UserFoldersAndRename) {
     EXPECT_EQ(get(*again, "GAME.BAS"), padded("10 GOTO 10"));
 
     ASSERT_EQ(fs->make_dir("5"), 0);
-    EXPECT_TRUE(fs->is_folder("5"));
+    EXPECT_EQ(fs->user_folders(), (std::set<int>{5}));
     EXPECT_EQ(fs->make_dir("16"), -1);
     EXPECT_EQ(fs->make_dir("X"), -1);
     ASSERT_EQ(put(*fs, "5/IN.TXT", "in five"), 0);
@@ -223,6 +225,10 @@ TEST(CpmFs, NamesOfNewFiles) {
     EXPECT_NE(fs->find("my file.basic"), nullptr) << "the name given finds the converted file";
     EXPECT_EQ(put(*fs, ".", "x"), -1);
     EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(put(*fs, "3", "x"), -1) << "the root shows user folders by their numbers";
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(put(*fs, "3.TXT", "x"), 0);
+    EXPECT_EQ(fs->rename("3.TXT", "12"), -1);
     ASSERT_EQ(put(*fs, "größe.txt", "x"), 0);
     EXPECT_NE(fs->find("GR--E.TXT"), nullptr);
 }

@@ -92,7 +92,8 @@ TEST_F(DskDriver, ListsReadsAndDescribesAnImage) {
     EXPECT_EQ(e.mtime, st.st_mtime) << "the container's time";
     ASSERT_EQ(d->cls->stat(d, "3", &e), 0);
     EXPECT_TRUE(e.is_directory());
-    EXPECT_EQ(d->cls->stat(d, "4", &e), -1);
+    EXPECT_EQ(d->cls->stat(d, "4", &e), 0) << "an empty user area";
+    EXPECT_EQ(d->cls->stat(d, "16", &e), -1);
     EXPECT_EQ(read_all(d, "3/GAME.BAS").substr(0, 15), "10 PRINT \"HI\"\r\n");
     EXPECT_EQ(read_all(d, "SYSTEMTRACKS").size(), 9216u);
 
@@ -108,7 +109,7 @@ TEST_F(DskDriver, ListsReadsAndDescribesAnImage) {
     EXPECT_EQ(folders, 1u);
     EXPECT_EQ(files, 3u);
     std::vector<std::string> lines;
-    EXPECT_GT(d->cls->info_lines(d, &lines), 0);
+    EXPECT_EQ(d->cls->info_lines(d, &lines), 0);
     EXPECT_EQ(lines.front(), "Subtype:\tdsk - std");
     EXPECT_EQ(lines.back(), "3/GAME.BAS:\tLength =   128");
     driver_release(&d);
