@@ -32,6 +32,10 @@ const char kMagic[8] = {'T', 'P', 'W', 'C', 'X', '1', '\n', '\0'};
 constexpr int kErrEndArchive = 10, kErrBadArchive = 13, kErrOpen = 15, kErrWrite = 19, kErrAborted = 21;
 
 int g_list_opens = 0, g_extract_opens = 0, g_configured = 0;
+// What a call works on is kept outside the stack, so that a fault halfway leaks nothing.
+std::vector<char> g_buffer;
+std::vector<std::string> g_names;
+std::string g_packed, g_src, g_path;
 WcxProcessDataProc g_pack_proc = nullptr;
 WcxProcessDataProcW g_pack_proc_w = nullptr;
 
@@ -200,12 +204,12 @@ int process_file(Archive* a, int op, const std::string& dest) {
     FILE* out = std::fopen(dest.c_str(), "wb");
     if (!out) return kErrWrite;
     std::fseek(a->f, m.data_at, SEEK_SET);
-    std::vector<char> buf(m.size);
-    const bool ok = std::fread(buf.data(), 1, buf.size(), a->f) == buf.size();
-    std::fwrite(buf.data(), 1, buf.size() / 2, out);
+    g_buffer.resize(m.size + 1);
+    const bool ok = std::fread(g_buffer.data(), 1, m.size, a->f) == m.size;
+    std::fwrite(g_buffer.data(), 1, m.size / 2, out);
     std::fflush(out);
     misbehave(m.name);
-    std::fwrite(buf.data() + buf.size() / 2, 1, buf.size() - buf.size() / 2, out);
+    std::fwrite(g_buffer.data() + m.size / 2, 1, m.size - m.size / 2, out);
     std::fclose(out);
     if (a->proc) a->proc(const_cast<char*>(dest.c_str()), static_cast<int32_t>(m.size));
     if (a->proc_w) {
@@ -215,21 +219,23 @@ int process_file(Archive* a, int op, const std::string& dest) {
     return ok ? 0 : kErrBadArchive;
 }
 
-// Writes the archive; `report` passes (source path, count) to the process-data callback.
-template <class Report> int pack(const std::string& packed, const std::string& src, const std::vector<std::string>& names,
-                                 Report report) {
-    FILE* out = std::fopen(packed.c_str(), "wb");
+// Writes g_packed from g_names under g_src; `report` passes (source path, count) to the
+// process-data callback.
+template <class Report> int pack(Report report) {
+    FILE* out = std::fopen(g_packed.c_str(), "wb");
     if (!out) return kErrOpen;
     std::fwrite(kMagic, 1, 8, out);
-    for (const std::string& name : names) {
-        const std::string path = src + name;
+    for (const std::string& name : g_names) {
+        g_path = g_src + name;
+        const std::string& path = g_path;
         struct stat st;
         if (stat(path.c_str(), &st) != 0) {
             std::fclose(out);
             return kErrOpen;
         }
         const bool dir = S_ISDIR(st.st_mode);
-        std::vector<char> data;
+        std::vector<char>& data = g_buffer;
+        data.clear();
         if (!dir) {
             FILE* in = std::fopen(path.c_str(), "rb");
             if (!in) {
@@ -246,10 +252,11 @@ template <class Report> int pack(const std::string& packed, const std::string& s
         put(out, static_cast<uint32_t>(dir ? 0x10 : 0x20));
         put(out, static_cast<int64_t>(st.st_mtime));
         put(out, static_cast<uint64_t>(data.size()));
-        std::fwrite(data.data(), 1, data.size() / 2, out);
+        const char* bytes = data.empty() ? "" : data.data();
+        std::fwrite(bytes, 1, data.size() / 2, out);
         std::fflush(out);
         misbehave(name);
-        std::fwrite(data.data() + data.size() / 2, 1, data.size() - data.size() / 2, out);
+        std::fwrite(bytes + data.size() / 2, 1, data.size() - data.size() / 2, out);
         if (!dir && report(path, static_cast<int64_t>(data.size())) == 0) {
             std::fclose(out);
             return kErrAborted;
@@ -298,9 +305,9 @@ EXPORT int32_t CloseArchive(void* h) {
 }
 EXPORT int32_t ReadHeader(void* h, WcxHeaderData* hd) { return read_header(static_cast<Archive*>(h), hd, nullptr); }
 EXPORT int32_t ProcessFile(void* h, int32_t op, char* path, char* name) {
-    std::string dest = name ? name : "";
-    if (path && *path) dest = std::string(path) + "/" + dest;
-    return process_file(static_cast<Archive*>(h), op, dest);
+    g_path = name ? name : "";
+    if (path && *path) g_path = std::string(path) + "/" + g_path;
+    return process_file(static_cast<Archive*>(h), op, g_path);
 }
 EXPORT int32_t GetPackerCaps() { return 1 | 4 | 16; }
 EXPORT void GetPackerFileExt(char* ext, int32_t size) { std::snprintf(ext, static_cast<size_t>(size), "tpw"); }
@@ -311,7 +318,10 @@ EXPORT void SetProcessDataProc(void* h, WcxProcessDataProc proc) {
 EXPORT void ConfigurePacker(void*, void*) { ++g_configured; }
 EXPORT int32_t CanYouHandleThisFile(char* name) { return has_magic(name); }
 EXPORT int32_t PackFiles(char* packed, char*, char* src, char* list, int32_t) {
-    return pack(packed, src, split_list(list), [](const std::string& path, int64_t n) {
+    g_packed = packed;
+    g_src = src;
+    g_names = split_list(list);
+    return pack([](const std::string& path, int64_t n) {
         return g_pack_proc ? g_pack_proc(const_cast<char*>(path.c_str()), static_cast<int32_t>(n)) : 1;
     });
 }
@@ -329,9 +339,9 @@ EXPORT int32_t CloseArchiveW(void* h) {
 }
 EXPORT int32_t ReadHeaderW(void* h, WcxHeaderDataW* hd) { return read_header(static_cast<Archive*>(h), nullptr, hd); }
 EXPORT int32_t ProcessFileW(void* h, int32_t op, char16_t* path, char16_t* name) {
-    std::string dest = name ? to_utf8(name) : "";
-    if (path && *path) dest = to_utf8(path) + "/" + dest;
-    return process_file(static_cast<Archive*>(h), op, dest);
+    g_path = name ? to_utf8(name) : "";
+    if (path && *path) g_path = to_utf8(path) + "/" + g_path;
+    return process_file(static_cast<Archive*>(h), op, g_path);
 }
 EXPORT int32_t GetPackerCapsW() { return 1 | 4; }
 EXPORT void GetPackerFileExtW(char16_t* ext, int32_t size) {
@@ -344,7 +354,10 @@ EXPORT void SetProcessDataProcW(void* h, WcxProcessDataProcW proc) {
 }
 EXPORT int32_t CanYouHandleThisFileW(char16_t* name) { return has_magic(to_utf8(name)); }
 EXPORT int32_t PackFilesW(char16_t* packed, char16_t*, char16_t* src, char16_t* list, int32_t) {
-    return pack(to_utf8(packed), to_utf8(src), split_list(list), [](const std::string& path, int64_t n) {
+    g_packed = to_utf8(packed);
+    g_src = to_utf8(src);
+    g_names = split_list(list);
+    return pack([](const std::string& path, int64_t n) {
         std::u16string p = to_utf16(path);
         return g_pack_proc_w ? g_pack_proc_w(p.data(), n) : 1;
     });

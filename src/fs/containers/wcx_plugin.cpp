@@ -25,6 +25,7 @@ struct WcxPlugin {
     std::string extension;
     bool wide = false;
     bool broken = false;
+    std::vector<void*> abandoned; // handles that were open when it broke: they can no longer be closed
 
     WcxOpenArchiveFn open = nullptr;
     WcxCloseArchiveFn close = nullptr;
@@ -57,6 +58,13 @@ namespace {
 std::vector<std::unique_ptr<WcxPlugin>>& plugins() {
     static std::vector<std::unique_ptr<WcxPlugin>> list;
     return list;
+}
+
+// Broken plug-ins stay loaded for the life of the process, with what they held (never destroyed,
+// not even at exit: their state is not theirs to free any more).
+std::vector<std::unique_ptr<WcxPlugin>>& graveyard() {
+    static auto* list = new std::vector<std::unique_ptr<WcxPlugin>>;
+    return *list;
 }
 
 bool g_streaming = false;
@@ -282,8 +290,12 @@ void* open_handle(WcxPlugin* p, const std::string& path, int32_t mode) {
     return handle;
 }
 
-void close_handle(WcxPlugin* p, void* handle) {
-    if (handle) guarded(p, [&] { p->wide ? p->close_w(handle) : p->close(handle); });
+// Closes a handle and clears it; a broken plug-in's handle is only recorded.
+void release_handle(WcxPlugin* p, void*& handle) {
+    if (!handle) return;
+    if (!p->broken) guarded(p, [&] { p->wide ? p->close_w(handle) : p->close(handle); });
+    if (p->broken) p->abandoned.push_back(handle);
+    handle = nullptr;
 }
 
 // Reads the next header into whichever record the plug-in's set uses. -1 when the call failed
@@ -390,8 +402,10 @@ int wcx_load_folder(const std::string& folder) {
 }
 
 void wcx_unload_all() {
-    for (auto& p : plugins())
-        if (!p->broken) dlclose(p->lib); // a broken plug-in's code may still be on some stack
+    for (auto& p : plugins()) {
+        if (p->broken) graveyard().push_back(std::move(p)); // its code may still be on some stack
+        else dlclose(p->lib);
+    }
     plugins().clear();
 }
 
@@ -433,8 +447,8 @@ WcxArchive::WcxArchive(WcxPlugin* plugin, std::string path, void* list_handle)
     : plugin_(plugin), path_(std::move(path)), list_handle_(list_handle) {}
 
 WcxArchive::~WcxArchive() {
-    close_handle(plugin_, list_handle_);
-    close_extraction();
+    release_handle(plugin_, list_handle_);
+    release_handle(plugin_, extract_handle_);
 }
 
 std::unique_ptr<WcxArchive> WcxArchive::open(const std::string& path) {
@@ -477,20 +491,13 @@ int WcxArchive::list(std::vector<FSEntry>* out) {
             break;
         }
     }
-    if (plugin_->broken) {
-        list_handle_ = nullptr; // its state went with the fault
-        errno = EIO;
-        return -1;
-    }
-    close_handle(plugin_, list_handle_);
-    list_handle_ = nullptr;
-    return result;
+    const bool broken = plugin_->broken;
+    release_handle(plugin_, list_handle_);
+    if (broken) errno = EIO;
+    return broken ? -1 : result;
 }
 
-void WcxArchive::close_extraction() {
-    if (extract_handle_ && !plugin_->broken) close_handle(plugin_, extract_handle_);
-    extract_handle_ = nullptr;
-}
+void WcxArchive::close_extraction() { release_handle(plugin_, extract_handle_); }
 
 int WcxArchive::extract(int n, const std::string& target, FSEntry* entry) {
     if (plugin_->broken || n < 0) {
@@ -509,7 +516,7 @@ int WcxArchive::extract(int n, const std::string& target, FSEntry* entry) {
     if (r != 0) {
         const int saved = errno;
         remove_partial(target);
-        if (plugin_->broken) extract_handle_ = nullptr;
+        if (plugin_->broken) release_handle(plugin_, extract_handle_);
         errno = saved;
     }
     return r;
