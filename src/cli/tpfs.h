@@ -73,6 +73,8 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args);
 // pack with the format "dsk" (tpfs_pack_dsk.cpp): answers the exit status, or -1 when the
 // arguments name another format.
 int pack_dsk(Tpfs& t, const std::vector<std::string>& args);
+// pack with the format "iso" (tpfs_pack_iso.cpp), likewise.
+int pack_iso(Tpfs& t, const std::vector<std::string>& args);
 
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
 // `known` lists the option letters; long options are matched whole against `long_known`.

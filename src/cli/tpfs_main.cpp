@@ -68,6 +68,15 @@ Commands:
   pack dsk [-f] [--capacity=178|--capacity=716] TARGET FILE...
                           make a new CP/M disk image TARGET holding the FILEs: 178K "Data"
                           (the default) or 716K "ROMDOS D1"; names become CP/M 8.3 names
+  pack iso [-fv] [--iso-only] [--trans-tbl] [--label=TEXT] [--preparer=TEXT]
+           [--application=TEXT] [--text=TEXT] TARGET SOURCE...
+                          make an ISO 9660 image TARGET with an ISO 9660 and a Joliet tree; the
+                          SOURCEs (entries of one folder) form its top level, or one FOLDER/
+                          gives the folder's content (as mkisofs FOLDER does)
+      --iso-only          no Joliet tree (8.3 names only)
+      --trans-tbl         a TRANS.TBL file in every folder of the ISO 9660 tree
+      --label, --preparer, --application: the volume label and the identifiers;
+      --text: the image's text block
 
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
