@@ -89,7 +89,7 @@ TEST(IsoTpfs, EmptySourceAndFailures) {
     EXPECT_EQ(tpfs({"pack", "iso", "-f", "e.iso", "empty/"}, tmp.path()).status, 0);
     EXPECT_EQ(tpfs({"pack", "iso", "n.iso", "missing"}, tmp.path()).status, 1);
     EXPECT_FALSE(fsys::exists(tmp / "n.iso"));
-    EXPECT_EQ(tpfs({"pack", "zip", "z.zip", "empty/"}, tmp.path()).status, 2);
+    EXPECT_EQ(tpfs({"pack", "nonesuch", "z.x", "empty/"}, tmp.path()).status, 2);
     EXPECT_EQ(tpfs({"pack", "iso", "--bogus", "z.iso", "empty/"}, tmp.path()).status, 2);
     EXPECT_EQ(tpfs({"pack", "iso", "only-target.iso"}, tmp.path()).status, 2);
     make_tree(tmp / "a", {{"x", "x"}});
