@@ -12,7 +12,9 @@ declare -A SECONDS_OF KB_OF
 measure() {
     local label=$1; shift
     local out
-    out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+    # time writes its report to a file: the command's own output (stderr included) is discarded.
+    /usr/bin/time -o "$BENCH_TMP/.time" -f '%e %M' "$@" >/dev/null 2>/dev/null || true
+    out=$(tail -n 1 "$BENCH_TMP/.time")
     SECONDS_OF[$label]=${out% *}
     KB_OF[$label]=${out#* }
 }

@@ -15,8 +15,9 @@ namespace tp::fs::iso {
 
 namespace {
 
-constexpr size_t kChunk = 10240;                 // source files are copied in chunks of this size
-constexpr size_t kOutputBuffer = 1 << 20;        // the target receives writes of this size
+// The target receives writes of this size; source files are read in chunks of up to this size
+// (whatever the buffer has free), each followed by a progress report.
+constexpr size_t kOutputBuffer = 1 << 20;
 constexpr uint32_t kPathTableUnit = 2 * kSectorSize;
 constexpr uint32_t kMaxPathTableDirs = 0xFFFF;   // parent numbers are 16-bit
 
@@ -53,22 +54,32 @@ struct Record {
     std::string id; // identifier bytes
 };
 
-// Buffers the target's writes; the target is only ever written forwards.
+// Buffers the target's writes; the target is only ever written forwards. File data is read
+// straight into the buffer (room / commit), so each byte is copied once.
 class Output {
   public:
-    Output(const FSIoFuncs& io, void* handle) : io_(io), handle_(handle) { buf_.reserve(kOutputBuffer); }
+    Output(const FSIoFuncs& io, void* handle) : io_(io), handle_(handle), buf_(kOutputBuffer) {}
     bool put(const void* data, size_t n) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
         while (n > 0) {
-            size_t room = kOutputBuffer - buf_.size();
-            size_t take = std::min(room, n);
-            buf_.insert(buf_.end(), p, p + take);
+            size_t free = 0;
+            uint8_t* at = room(&free);
+            if (!at) return false;
+            size_t take = std::min(free, n);
+            std::memcpy(at, p, take);
+            commit(take);
             p += take;
             n -= take;
-            if (buf_.size() == kOutputBuffer && !flush()) return false;
         }
         return true;
     }
+    // The free end of the buffer (flushed first when full), or nullptr when a flush failed.
+    uint8_t* room(size_t* free) {
+        if (used_ == buf_.size() && !flush()) return nullptr;
+        *free = buf_.size() - used_;
+        return buf_.data() + used_;
+    }
+    void commit(size_t n) { used_ += n; }
     bool zeros(uint64_t n) {
         static const uint8_t kZero[kSectorSize] = {};
         while (n > 0) {
@@ -85,24 +96,25 @@ class Output {
     }
     bool flush() {
         size_t done = 0;
-        while (done < buf_.size()) {
-            size_t n = io_.write(io_.opaque, handle_, buf_.data() + done, buf_.size() - done);
+        while (done < used_) {
+            size_t n = io_.write(io_.opaque, handle_, buf_.data() + done, used_ - done);
             if (n == 0) {
                 if (errno == 0) errno = EIO;
                 return false;
             }
             done += n;
         }
-        written_ += buf_.size();
-        buf_.clear();
+        written_ += used_;
+        used_ = 0;
         return true;
     }
-    uint64_t position() const { return written_ + buf_.size(); }
+    uint64_t position() const { return written_ + used_; }
 
   private:
     FSIoFuncs io_;
     void* handle_;
     std::vector<uint8_t> buf_;
+    size_t used_ = 0;
     uint64_t written_ = 0;
 };
 
@@ -414,12 +426,17 @@ int Writer::write_file(Output& out, const Node& n) {
         errno = err ? err : ENOENT;
         return -1;
     }
-    std::vector<uint8_t> chunk(kChunk);
     int64_t done = 0;
     int result = 0;
     while (done < n.size) {
-        size_t want = static_cast<size_t>(std::min<int64_t>(int64_t(kChunk), n.size - done));
-        int64_t got = f->ops->read(f, chunk.data(), want);
+        size_t free = 0;
+        uint8_t* at = out.room(&free);
+        if (!at) {
+            result = -1;
+            break;
+        }
+        size_t want = static_cast<size_t>(std::min<int64_t>(int64_t(free), n.size - done));
+        int64_t got = f->ops->read(f, at, want);
         if (got <= 0) {
             int err = got < 0 ? errno : EIO;
             if (o_.error) o_.error(1, source_path, o_.user);
@@ -427,10 +444,7 @@ int Writer::write_file(Output& out, const Node& n) {
             result = -1;
             break;
         }
-        if (!out.put(chunk.data(), size_t(got))) {
-            result = -1;
-            break;
-        }
+        out.commit(size_t(got));
         done += got;
         if (o_.progress && !o_.progress(got, done, n.size, o_.context)) {
             errno = ECANCELED;

@@ -51,6 +51,9 @@ TEST(IsoWriter, PeersReadBothTreesAsTheSource) {
     TreeSpec spec = kSampleTree;
     spec.push_back({"semi;colon.txt", "semicolon"});
     spec.push_back({"Mixed Case Name.Data", "mixed"});
+    std::string span(2600000, '\0'); // across several flushes of the writer's buffer
+    for (size_t i = 0; i < span.size(); ++i) span[i] = char(i * 131 % 253);
+    spec.push_back({"span.bin", span});
     for (int i = 0; i < 150; ++i) // more records than one directory block holds
         spec.push_back({"many/a file with a long name number " + std::to_string(i) + ".txt", std::to_string(i)});
     make_tree(tmp / "src", spec);
@@ -266,7 +269,8 @@ TEST(IsoWriter, CallbacksReportRefuseAndCancel) {
     calls.cancel_after = 10000;
     EXPECT_EQ(pack_image(tmp / "src", img, {}, &params), -1);
     EXPECT_EQ(errno, ECANCELED);
-    EXPECT_EQ(calls.bytes, 10240);
+    EXPECT_EQ(calls.begun, std::vector<std::string>{"keep.txt"});
+    EXPECT_TRUE(calls.done.empty());
     EXPECT_EQ(fsys::file_size(img), 0u);
 }
 
