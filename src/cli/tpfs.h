@@ -76,6 +76,10 @@ int pack_dsk(Tpfs& t, const std::vector<std::string>& args);
 // pack with the format "iso" (tpfs_pack_iso.cpp), likewise.
 int pack_iso(Tpfs& t, const std::vector<std::string>& args);
 
+// The first operand of a command's arguments (the format of pack), skipping options; empty when
+// there is none.
+std::string first_operand(const std::vector<std::string>& args);
+
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
 // `known` lists the option letters; long options are matched whole against `long_known`.
 // Answers false (after a message) on an unknown option.

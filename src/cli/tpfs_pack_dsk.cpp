@@ -90,16 +90,8 @@ int pack_image(Tpfs& t, const std::vector<std::string>& operands, const Capacity
 } // namespace
 
 int pack_dsk(Tpfs& t, const std::vector<std::string>& args) {
-    // The format is the first operand; other formats are packed by cmd_pack.
-    std::string format;
-    for (size_t i = 1; i < args.size() && format.empty(); ++i) {
-        if (args[i] == "--") {
-            if (i + 1 < args.size()) format = args[i + 1];
-            break;
-        }
-        if (args[i].size() < 2 || args[i][0] != '-') format = args[i];
-    }
-    if (format != "dsk") return -1;
+    // The format is the first operand; other formats are packed elsewhere.
+    if (first_operand(args) != "dsk") return -1;
 
     std::string letters;
     std::vector<std::string> long_given, operands;

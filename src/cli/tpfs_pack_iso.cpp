@@ -91,15 +91,7 @@ FSDriver* list_sources(Tpfs& t, const std::vector<std::string>& sources, Place* 
 
 int pack_iso(Tpfs& t, const std::vector<std::string>& args) {
     // The format is the first operand; other formats are packed elsewhere.
-    std::string format;
-    for (size_t i = 1; i < args.size() && format.empty(); ++i) {
-        if (args[i] == "--") {
-            if (i + 1 < args.size()) format = args[i + 1];
-            break;
-        }
-        if (args[i].size() < 2 || args[i][0] != '-') format = args[i];
-    }
-    if (format != "iso") return -1;
+    if (first_operand(args) != "iso") return -1;
 
     IsoPackSettings settings;
     PackRun run;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fs/classes.h"
+#include "fs/containers/container.h"
 #include "fs/iso/iso_image.h"
 #include "fs/iso/iso_writer.h"
 
@@ -16,22 +17,20 @@ namespace {
 bool g_prefer_joliet = true;
 
 // A driver reads an image, or (created by mount_path without kOpenExisting) writes one by pack.
-struct IsoState {
-    FSFile* file = nullptr; // the container file, or the target being written
-    FSIoFuncs io;
+struct IsoState : ContainerState {
+    using ContainerState::ContainerState;
     std::unique_ptr<iso::IsoImage> image; // reading
-    bool writing = false;
     bool packed = false;
     IsoPackSettings settings; // writing
 };
 
-IsoState* state_of(FSDriver* d) {
-    return static_cast<IsoState*>(d->state);
+IsoState* iso_state(FSDriver* d) {
+    return state_of<IsoState>(d);
 }
 
 // The image with its tree built, or nullptr (errno set) for a driver that has none.
 iso::IsoImage* image_of(FSDriver* d) {
-    IsoState* s = state_of(d);
+    IsoState* s = iso_state(d);
     if (!s || !s->image) {
         errno = s && s->writing ? ENOTSUP : EIO;
         return nullptr;
@@ -39,15 +38,6 @@ iso::IsoImage* image_of(FSDriver* d) {
     // A tree that could only be read in part still answers for what it holds.
     s->image->build_tree(true);
     return s->image.get();
-}
-
-void free_state(FSDriver* d) {
-    IsoState* s = state_of(d);
-    if (!s) return;
-    s->image.reset();
-    file_close(&s->file);
-    delete s;
-    d->state = nullptr;
 }
 
 // ----- files
@@ -146,27 +136,24 @@ const FSFileOps kIsoFileOps = {
 // ----- class operations
 
 FSDriver* iso_mount_file(FSFile* file) {
-    FSIoFuncs io = io_over_file(file);
-    auto image = iso::IsoImage::open(io, file, g_prefer_joliet);
-    if (!image) return nullptr;
-    FSDriver* d = driver_new(file->driver->root, &kIsoClass, file->driver, file->path);
-    auto* s = new IsoState;
-    s->file = file;
-    s->io = io;
-    s->image = std::move(image);
-    d->state = s;
-    return d;
-}
-
-FSDriver* iso_mount_path(FSRoot* root, FSDriver* parent, const std::string& path, int mode,
-                         const std::string& argument) {
-    if (!parent || !parent->cls->open_file) {
-        errno = EINVAL;
+    auto* s = new IsoState(file);
+    s->image = iso::IsoImage::open(s->io, s->handle, g_prefer_joliet);
+    if (!s->image) {
+        int err = errno;
+        container_abandon(s);
+        delete s;
+        errno = err;
         return nullptr;
     }
+    return container_new(&kIsoClass, file, s);
+}
+
+FSDriver* iso_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string& argument) {
+    IsoPackSettings settings;
+    if (!(mode & kOpenExisting) && !iso_parse_pack_argument(argument, &settings)) return nullptr;
+    FSFile* f = container_open_file(parent, path, (mode & kOpenExisting) ? kOpenProbe : kOpenNew);
+    if (!f) return nullptr;
     if (mode & kOpenExisting) {
-        FSFile* f = parent->cls->open_file(parent, path, kOpenProbe, nullptr);
-        if (!f) return nullptr;
         FSDriver* d = iso_mount_file(f);
         if (!d) {
             int err = errno;
@@ -175,50 +162,20 @@ FSDriver* iso_mount_path(FSRoot* root, FSDriver* parent, const std::string& path
         }
         return d;
     }
-    IsoPackSettings settings;
-    if (!iso_parse_pack_argument(argument, &settings)) return nullptr;
-    FSFile* f = parent->cls->open_file(parent, path, kOpenNew, nullptr);
-    if (!f) return nullptr;
-    FSDriver* d = driver_new(root, &kIsoClass, parent, path);
-    auto* s = new IsoState;
-    s->file = f;
-    s->io = io_over_file(f);
+    auto* s = new IsoState(f);
     s->writing = true;
     s->settings = std::move(settings);
-    d->state = s;
-    return d;
-}
-
-void iso_release(FSDriver** slot) {
-    FSDriver* d = *slot;
-    *slot = nullptr;
-    if (!d || --d->refs > 0) return;
-    free_state(d);
-    driver_free(d);
-}
-
-FSFile* iso_unmount(FSDriver* d) {
-    IsoState* s = state_of(d);
-    if (!s) return nullptr;
-    FSFile* f = s->file;
-    s->file = nullptr;
-    free_state(d);
-    return f;
-}
-
-int iso_type_name(FSDriver*, std::string* out) {
-    *out = "iso";
-    return static_cast<int>(out->size());
+    return container_new(&kIsoClass, f, s);
 }
 
 int iso_is_read_only(FSDriver* d) {
-    IsoState* s = state_of(d);
+    IsoState* s = iso_state(d);
     return s && s->writing ? 0 : 1;
 }
 
 // Sound when the whole tree reads and the last byte of every file lies inside the image.
 int iso_test(FSDriver* d) {
-    IsoState* s = state_of(d);
+    IsoState* s = iso_state(d);
     if (!s || !s->image) return s && s->writing ? 1 : 0;
     if (s->image->build_tree(true) != 0) return 0;
     const FSEntryTree& tree = s->image->tree();
@@ -253,7 +210,7 @@ FSDir* iso_open_dir(FSDriver* d, const std::string& path) {
 }
 
 int iso_volume_label(FSDriver* d, std::string* out) {
-    IsoState* s = state_of(d);
+    IsoState* s = iso_state(d);
     if (!s || !s->image) {
         out->clear();
         return 0;
@@ -337,7 +294,7 @@ void pack_error(int, const std::string& source_path, void* c) {
 
 int iso_pack(FSDriver* d, FSDriver* source, const std::string& source_path, const FSTreeList* list,
              FSCopyParams* params) {
-    IsoState* s = state_of(d);
+    IsoState* s = iso_state(d);
     if (!s || !s->writing || s->packed || !source) {
         errno = s && !s->writing ? EROFS : EINVAL;
         return -1;
@@ -371,7 +328,7 @@ int iso_pack(FSDriver* d, FSDriver* source, const std::string& source_path, cons
     o.per_file = pack_per_file;
     o.error = pack_error;
     o.user = &pc;
-    if (iso::write_iso_image(s->io, s->file, source, o) == 0) return 0;
+    if (iso::write_iso_image(s->io, s->handle, source, o) == 0) return 0;
     // Nothing of a failed image may pass for an image: the target is emptied.
     int err = errno;
     if (s->file->ops->seek(s->file, 0, kSeekSet) == 0 && s->file->ops->truncate) s->file->ops->truncate(s->file);
@@ -462,19 +419,19 @@ const FSDriverClass kIsoClass = {
     .separator = '/',
     .unix_mode = false,
     .mount_path = iso_mount_path,
-    .release = iso_release,
+    .release = container_release,
     .mount_file = iso_mount_file,
-    .unmount = iso_unmount,
-    .type_name = iso_type_name,
+    .unmount = container_unmount,
+    .type_name = container_type_name,
     .is_read_only = iso_is_read_only,
     .test = iso_test,
-    .make_dir = kStubFail,
-    .rename = kStubFail,
-    .remove = kStubFail,
+    .make_dir = container_read_only_fail,
+    .rename = container_rename_fail,
+    .remove = container_remove_fail,
     .stat = iso_stat,
     .set_attr = nullptr,
     .info_lines = iso_info_lines,
-    .set_time = kStubFail,
+    .set_time = container_read_only_fail,
     .open_dir = iso_open_dir,
     .volume_label = iso_volume_label,
     .free_space = iso_free_space,
