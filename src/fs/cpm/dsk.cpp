@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fs/classes.h"
+#include "fs/containers/container.h"
 #include "fs/containers/entry_tree.h"
 #include "fs/cpm/cpm_fs.h"
 
@@ -25,8 +26,15 @@ constexpr const char* kCreator = "wxTwinpane";
 DskSaveHook g_save_hook = nullptr;
 void* g_save_user = nullptr;
 
-struct DskState {
-    FSFile* file = nullptr; // the container file (one reference); nullptr for an image made new
+int save_on_release(FSDriver* d);
+
+// The container file is held as every container holds it; finishing the container (at its last
+// release, or container_finish) writes the image back.
+struct DskState : ContainerState {
+    explicit DskState(FSFile* container_file) : ContainerState(container_file) {}
+    int finish() override { return save_on_release(driver); }
+
+    FSDriver* driver = nullptr;
     std::unique_ptr<CpmFs> fs;
     bool created = false; // made by mount_path: written at release whatever happened
     int64_t time = 0;     // of the container file: every entry's times
@@ -36,8 +44,8 @@ struct DskState {
     bool tree_stale = true;
 };
 
-DskState* state_of(FSDriver* d) {
-    return static_cast<DskState*>(d->state);
+DskState* dsk_state(FSDriver* d) {
+    return state_of<DskState>(d);
 }
 
 int fail(int error) {
@@ -63,7 +71,7 @@ FSEntry file_entry(const DskState& s, const CpmFile& f, const std::string& name)
 }
 
 void changed(FSDriver* d, const std::string& path) {
-    state_of(d)->tree_stale = true;
+    dsk_state(d)->tree_stale = true;
     driver_notify_change(d, path);
 }
 
@@ -84,7 +92,7 @@ const FSEntryTree& tree_of(DskState& s) {
 // The image goes into a file "CPM" of a memory driver, is copied from there to a new file beside
 // the container and then renamed over it, so that a failed save never costs the old image.
 int write_back(FSDriver* d) {
-    DskState& s = *state_of(d);
+    DskState& s = *dsk_state(d);
     FSDriver* parent = d->parent;
     if (!parent || !parent->cls->open_file) return fail(EROFS);
     std::vector<uint8_t> bytes = s.fs->image().save_extended(kCreator);
@@ -133,22 +141,14 @@ int write_back(FSDriver* d) {
 }
 
 // At release: a new image is always written; a changed one after the hook agreed.
-void save_on_release(FSDriver* d) {
-    DskState& s = *state_of(d);
-    if (s.fs->read_only() || !(s.created || s.fs->modified())) return;
+int save_on_release(FSDriver* d) {
+    DskState& s = *dsk_state(d);
+    if (s.fs->read_only() || !(s.created || s.fs->modified())) return 0;
     if (!s.created && g_save_hook) {
         std::string name = full_path(d->parent, d->path, '/');
-        if (!g_save_hook(name, g_save_user)) return;
+        if (!g_save_hook(name, g_save_user)) return 0;
     }
-    write_back(d);
-}
-
-void free_state(FSDriver* d) {
-    DskState* s = state_of(d);
-    if (!s) return;
-    file_close(&s->file);
-    delete s;
-    d->state = nullptr;
+    return write_back(d);
 }
 
 // ----- file objects
@@ -185,7 +185,7 @@ int file_close_op(FSFile* f) {
     if (--f->refs > 0) return 0;
     DskFile* df = dsk_file(f);
     int result = df->failed ? fail(EIO) : 0;
-    DskState* s = state_of(f->driver);
+    DskState* s = dsk_state(f->driver);
     if (df->kind == DskFile::kCreate) {
         if (df->writer->finish() != 0) result = -1;
         df->writer.reset();
@@ -318,29 +318,20 @@ const FSFileOps kDskFileOps = {
 
 // ----- class operations
 
-// Reads the image behind an open container file. Opened `for_viewing`, or when the container
-// file or the file system holding it cannot be written, nothing may be changed.
+// Reads the image behind an open container file into a new state. Opened `for_viewing`, or when
+// the container file or the file system holding it cannot be written, nothing may be changed.
+// On failure the caller keeps the file.
 DskState* load(FSFile* file, bool for_viewing) {
-    FSIoFuncs io = io_over_file(file);
-    void* h = io.open(io.opaque, file->path.c_str(), kOpenRead);
-    if (!h || io.seek(io.opaque, h, 0, kSeekEnd) != 0) return nullptr;
-    const int64_t size = io.tell(io.opaque, h);
-    if (size < int64_t(cpm::kDskMinImageSize) || size > int64_t(cpm::kDskMaxImageSize) ||
-        io.seek(io.opaque, h, 0, kSeekSet) != 0) {
-        errno = EINVAL;
-        return nullptr;
+    auto s = std::make_unique<DskState>(file);
+    const int64_t size = s->channel.size();
+    std::vector<uint8_t> bytes;
+    if (size >= int64_t(cpm::kDskMinImageSize) && size <= int64_t(cpm::kDskMaxImageSize)) {
+        bytes.resize(size_t(size));
+        if (s->channel.read_at(0, bytes.data(), bytes.size()) != bytes.size()) bytes.clear();
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t n = io.read(io.opaque, h, bytes.data() + done, bytes.size() - done);
-        if (n == 0) break;
-        done += n;
-    }
-    io.close(io.opaque, h);
-    if (done != bytes.size()) return nullptr;
-    auto image = DskImage::load(std::move(bytes));
+    auto image = bytes.empty() ? nullptr : DskImage::load(std::move(bytes));
     if (!image) {
+        container_abandon(s.get());
         errno = EINVAL;
         return nullptr;
     }
@@ -349,26 +340,26 @@ DskState* load(FSFile* file, bool for_viewing) {
     FSDriver* parent = file->driver;
     const bool read_only = for_viewing || (have_rec && rec.is_read_only()) ||
                            (parent->cls->is_read_only && parent->cls->is_read_only(parent));
-    auto* s = new DskState;
     s->fs = std::make_unique<CpmFs>(std::move(image), read_only);
     s->time = have_rec ? rec.mtime : 0;
-    return s;
+    return s.release();
+}
+
+FSDriver* mounted(FSFile* file, DskState* s) {
+    FSDriver* d = container_new(&kDskClass, file, s);
+    s->driver = d;
+    return d;
 }
 
 FSDriver* dsk_mount_file(FSFile* file) {
     DskState* s = load(file, false);
-    if (!s) return nullptr;
-    FSDriver* d = driver_new(file->driver->root, &kDskClass, file->driver, file->path);
-    s->file = file;
-    d->state = s;
-    return d;
+    return s ? mounted(file, s) : nullptr;
 }
 
-FSDriver* dsk_mount_path(FSRoot* root, FSDriver* parent, const std::string& path, int mode,
+FSDriver* dsk_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
                          const std::string& argument) {
-    if (!parent) return fail(EINVAL), nullptr;
     if (mode & kOpenExisting) {
-        FSFile* file = parent->cls->open_file(parent, path, kOpenRead, nullptr);
+        FSFile* file = container_open_file(parent, path, kOpenRead);
         if (!file) return nullptr;
         DskState* s = load(file, true);
         if (!s) {
@@ -377,78 +368,61 @@ FSDriver* dsk_mount_path(FSRoot* root, FSDriver* parent, const std::string& path
             errno = saved;
             return nullptr;
         }
-        s->file = file;
-        FSDriver* d = driver_new(root, &kDskClass, parent, path);
-        d->state = s;
-        return d;
+        return mounted(file, s);
     }
     // A new image: the container file is made now, so that a target that cannot be written
     // fails here rather than when the image is saved.
-    if (parent->cls->is_read_only && parent->cls->is_read_only(parent)) return fail(EROFS), nullptr;
-    FSFile* probe = parent->cls->open_file(parent, path, kOpenNew, nullptr);
-    if (!probe || file_close(&probe) != 0) return nullptr;
-    auto* s = new DskState;
+    if (parent && parent->cls->is_read_only && parent->cls->is_read_only(parent)) return fail(EROFS), nullptr;
+    FSFile* file = container_open_file(parent, path, kOpenNew);
+    if (!file) return nullptr;
+    auto* s = new DskState(file);
     s->fs = std::make_unique<CpmFs>(DskImage::create_blank(std::atoi(argument.c_str())), false);
     s->created = true;
     s->time = int64_t(::time(nullptr));
-    FSDriver* d = driver_new(root, &kDskClass, parent, path);
-    d->state = s;
-    return d;
+    return mounted(file, s);
 }
 
-void dsk_release(FSDriver** slot) {
-    FSDriver* d = *slot;
-    *slot = nullptr;
-    if (!d || --d->refs > 0) return;
-    if (state_of(d)) save_on_release(d);
-    free_state(d);
-    driver_free(d);
-}
-
+// Detection mounts and unmounts at once; an image changed meanwhile is saved first.
 FSFile* dsk_unmount(FSDriver* d) {
-    DskState* s = state_of(d);
-    if (!s) return nullptr;
+    if (!dsk_state(d)) return nullptr;
     save_on_release(d);
-    FSFile* file = s->file;
-    s->file = nullptr;
-    free_state(d);
-    return file;
+    return container_unmount(d);
 }
 
 int dsk_type_name(FSDriver* d, std::string* out) {
-    *out = "CP/M (" + state_of(d)->fs->format_text() + ")";
+    *out = "CP/M (" + dsk_state(d)->fs->format_text() + ")";
     return int(out->size());
 }
 
 int dsk_is_read_only(FSDriver* d) {
-    return state_of(d)->fs->read_only() ? 1 : 0;
+    return dsk_state(d)->fs->read_only() ? 1 : 0;
 }
 
 int dsk_test(FSDriver* d) {
-    return state_of(d)->fs->test() == 0 ? 1 : 0;
+    return dsk_state(d)->fs->test() == 0 ? 1 : 0;
 }
 
 int dsk_make_dir(FSDriver* d, const std::string& path, int64_t) {
-    if (state_of(d)->fs->make_dir(path) != 0) return -1;
+    if (dsk_state(d)->fs->make_dir(path) != 0) return -1;
     changed(d, path);
     return 0;
 }
 
 int dsk_rename(FSDriver* d, const std::string& from, const std::string& to) {
-    if (state_of(d)->fs->rename(from, to) != 0) return -1;
+    if (dsk_state(d)->fs->rename(from, to) != 0) return -1;
     changed(d, from);
     changed(d, to);
     return 0;
 }
 
 int dsk_remove(FSDriver* d, const std::string& path) {
-    if (state_of(d)->fs->remove(path) != 0) return -1;
+    if (dsk_state(d)->fs->remove(path) != 0) return -1;
     changed(d, path);
     return 0;
 }
 
 int dsk_stat(FSDriver* d, const std::string& path, FSEntry* out) {
-    DskState& s = *state_of(d);
+    DskState& s = *dsk_state(d);
     if (path.find_first_not_of('/') == std::string::npos) {
         if (out) *out = folder_entry(s, "");
         return 0;
@@ -465,24 +439,24 @@ int dsk_stat(FSDriver* d, const std::string& path, FSEntry* out) {
 }
 
 int dsk_set_attr(FSDriver* d, const std::string& path, uint32_t value) {
-    if (state_of(d)->fs->set_attr(path, value) != 0) return -1;
+    if (dsk_state(d)->fs->set_attr(path, value) != 0) return -1;
     changed(d, path);
     return 0;
 }
 
 int dsk_info_lines(FSDriver* d, std::vector<std::string>* lines) {
-    CpmFs& fs = *state_of(d)->fs;
+    CpmFs& fs = *dsk_state(d)->fs;
     for (auto& l : fs.info_lines(true, false)) lines->push_back(l);
     for (auto& l : fs.info_lines(false, true)) lines->push_back(l);
     return 0;
 }
 
 FSDir* dsk_open_dir(FSDriver* d, const std::string& path) {
-    return tree_of(*state_of(d)).open_dir(d, path);
+    return tree_of(*dsk_state(d)).open_dir(d, path);
 }
 
 int dsk_free_space(FSDriver* d, uint64_t* total, uint64_t* free, uint64_t* folders, uint64_t* files) {
-    CpmFs& fs = *state_of(d)->fs;
+    CpmFs& fs = *dsk_state(d)->fs;
     if (total) *total = fs.capacity();
     if (free) *free = fs.free_bytes();
     if (folders) *folders = fs.user_folders().size();
@@ -491,7 +465,7 @@ int dsk_free_space(FSDriver* d, uint64_t* total, uint64_t* free, uint64_t* folde
 }
 
 FSFile* dsk_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry) {
-    DskState& s = *state_of(d);
+    DskState& s = *dsk_state(d);
     auto df = std::make_unique<DskFile>();
     if (!(mode & kOpenWrite)) {
         CpmFile* f = s.fs->find(path);
@@ -544,7 +518,7 @@ void dsk_set_save_hook(DskSaveHook hook, void* user) {
 }
 
 int dsk_save(FSDriver* driver) {
-    DskState* s = state_of(driver);
+    DskState* s = dsk_state(driver);
     if (!s) return fail(EINVAL);
     if (s->fs->read_only()) return fail(EROFS);
     if (!s->created && !s->fs->modified()) return 0;
@@ -558,7 +532,7 @@ const FSDriverClass kDskClass = {
     .separator = '/',
     .unix_mode = false,
     .mount_path = dsk_mount_path,
-    .release = dsk_release,
+    .release = container_release,
     .mount_file = dsk_mount_file,
     .unmount = dsk_unmount,
     .type_name = dsk_type_name,

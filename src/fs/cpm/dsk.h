@@ -1,8 +1,9 @@
 // The "dsk" driver class (kDskClass in fs/classes.h): a CP/M disk image as a folder.
 //
 // Mounting reads the whole image through the container file's stream record; every change stays
-// in memory until the driver is released (or dsk_save is called), when the image is written back
-// as an EXTENDED image. Folders are user numbers ("3/GAME.BAS"); see docs/cpm.md.
+// in memory until the container is finished (its last release, or container_finish of
+// fs/containers/container.h) or dsk_save is called, when the image is written back as an
+// EXTENDED image. Folders are user numbers ("3/GAME.BAS"); see docs/cpm.md.
 //
 // mount_path with kOpenExisting opens an image read-only; without it, it creates a blank image
 // whose argument chooses the format: "1" ROMDOS D1, "2" Data with 42 tracks, "3" System,

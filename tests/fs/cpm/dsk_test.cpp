@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fs/classes.h"
+#include "fs/containers/container.h"
 #include "fs/cpm/dsk.h"
 #include "fs/cpm/dsk_support.h"
 #include "fs/fs_test_support.h"
@@ -206,8 +207,11 @@ TEST_F(DskDriver, NewImagesOfEachCapacity) {
         EXPECT_EQ(std::filesystem::file_size(dir / name), c.size);
         EXPECT_EQ(cpm_list(dir / name, c.format), (std::set<std::string>{"5/README.TXT"}));
     }
-    // An empty new image is written too.
+    // An empty new image is written too, and finishing it as any container is finished writes it
+    // at once.
     FSDriver* d = kDskClass.mount_path(&root.root, root.host(), host_path("empty.dsk"), kOpenNew, "");
+    EXPECT_EQ(container_finish(d), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir / "empty.dsk"), 256u + 40 * 4864);
     driver_release(&d);
     EXPECT_EQ(std::filesystem::file_size(dir / "empty.dsk"), 256u + 40 * 4864);
 }
