@@ -50,6 +50,17 @@ std::string absolute_path(const std::string& arg);
 // Resolves an argument (relative paths against the current folder). Answers 0, or -1 with errno.
 int find_place(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out);
 
+// find_place, with the failure reported as "tpfs: ARG: error text".
+int find_place_or_report(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out);
+
+// The kinds of entries of the unix layout: the letter of ls -l and a word.
+struct UnixType {
+    uint32_t type;
+    char letter;
+    const char* word;
+};
+const UnixType& unix_type(uint32_t mode);
+
 // "tpfs: WHAT: error text" on standard error (the text of `err`, or nothing when it is 0).
 void report(const std::string& what, int err);
 

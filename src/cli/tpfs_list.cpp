@@ -60,23 +60,7 @@ int list_folder(FSDriver* d, const std::string& inner, const std::string& prefix
 
 std::string type_word(const FSEntry& e) {
     if (e.is_directory()) return "folder";
-    if (!e.unix_layout) return "file";
-    switch (e.mode & kModeTypeMask) {
-    case kModeRegular:
-        return "file";
-    case kModeSymlink:
-        return "link";
-    case 0x1000:
-        return "fifo";
-    case 0xC000:
-        return "socket";
-    case 0x2000:
-        return "character device";
-    case 0x6000:
-        return "block device";
-    default:
-        return "unknown";
-    }
+    return e.unix_layout ? unix_type(e.mode).word : "file";
 }
 
 void print_stat(const Place& p) {
@@ -134,8 +118,7 @@ int cmd_ls(Tpfs& t, const std::vector<std::string>& args) {
     int status = kExitOk;
     for (size_t i = 0; i < operands.size(); ++i) {
         Place p;
-        if (find_place(t, operands[i], PlaceKind::Existing, &p) != 0) {
-            report(operands[i], errno);
+        if (find_place_or_report(t, operands[i], PlaceKind::Existing, &p) != 0) {
             status = kExitFailure;
             continue;
         }
@@ -161,8 +144,7 @@ int cmd_stat(Tpfs& t, const std::vector<std::string>& args) {
     int status = kExitOk;
     for (size_t i = 0; i < operands.size(); ++i) {
         Place p;
-        if (find_place(t, operands[i], PlaceKind::Existing, &p) != 0) {
-            report(operands[i], errno);
+        if (find_place_or_report(t, operands[i], PlaceKind::Existing, &p) != 0) {
             status = kExitFailure;
             continue;
         }

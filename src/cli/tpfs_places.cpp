@@ -110,6 +110,24 @@ void report(const std::string& what, int err) {
         std::fprintf(stderr, "tpfs: %s\n", what.c_str());
 }
 
+const UnixType& unix_type(uint32_t mode) {
+    static const UnixType kTypes[] = {
+        {kModeRegular, '-', "file"},   {kModeDirectory, 'd', "folder"}, {kModeSymlink, 'l', "link"},
+        {0x1000, 'p', "fifo"},         {0xC000, 's', "socket"},         {0x2000, 'c', "character device"},
+        {0x6000, 'b', "block device"},
+    };
+    static const UnixType kUnknown = {0, '?', "unknown"};
+    for (const UnixType& t : kTypes)
+        if ((mode & kModeTypeMask) == t.type) return t;
+    return kUnknown;
+}
+
+int find_place_or_report(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out) {
+    if (find_place(t, arg, kind, out) == 0) return 0;
+    report(arg, errno);
+    return -1;
+}
+
 std::string attribute_letters(const FSEntry& e) {
     if (!e.unix_layout) {
         std::string s = "-----";
@@ -121,28 +139,7 @@ std::string attribute_letters(const FSEntry& e) {
         return s;
     }
     std::string s = "----------";
-    switch (e.mode & kModeTypeMask) {
-    case kModeDirectory:
-        s[0] = 'd';
-        break;
-    case kModeSymlink:
-        s[0] = 'l';
-        break;
-    case 0x1000:
-        s[0] = 'p';
-        break;
-    case 0xC000:
-        s[0] = 's';
-        break;
-    case 0x2000:
-        s[0] = 'c';
-        break;
-    case 0x6000:
-        s[0] = 'b';
-        break;
-    default:
-        break;
-    }
+    s[0] = unix_type(e.mode).letter;
     const char* rwx = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
         if (e.mode & (0400u >> i)) s[static_cast<size_t>(i) + 1] = rwx[i];

@@ -180,10 +180,7 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
     std::signal(SIGINT, on_interrupt);
 
     Place dst;
-    if (find_place(t, operands.back(), PlaceKind::MayBeNew, &dst) != 0) {
-        report(operands.back(), errno);
-        return kExitFailure;
-    }
+    if (find_place_or_report(t, operands.back(), PlaceKind::MayBeNew, &dst) != 0) return kExitFailure;
     bool into = dst.is_folder();
     operands.pop_back();
     if (!into && operands.size() > 1) {
@@ -195,8 +192,7 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
     for (const std::string& arg : operands) {
         if (g_interrupted || tr.quit) break;
         Place src;
-        if (find_place(t, arg, PlaceKind::Existing, &src) != 0) {
-            report(arg, errno);
+        if (find_place_or_report(t, arg, PlaceKind::Existing, &src) != 0) {
             ++tr.failures;
             continue;
         }

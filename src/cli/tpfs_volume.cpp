@@ -28,10 +28,7 @@ int cmd_info(Tpfs& t, const std::vector<std::string>& args) {
     std::vector<std::string> operands;
     if (!one_operand(args, &operands)) return kExitUsage;
     Place p;
-    if (find_place(t, operands[0], PlaceKind::Container, &p) != 0) {
-        report(operands[0], errno);
-        return kExitFailure;
-    }
+    if (find_place_or_report(t, operands[0], PlaceKind::Container, &p) != 0) return kExitFailure;
     FSDriver* d = p.loc.driver;
     std::printf("class: %s\n", d->cls->name);
     std::printf("path: %s\n", full_path(d, "", '/').c_str());
@@ -60,10 +57,7 @@ int cmd_test(Tpfs& t, const std::vector<std::string>& args) {
     std::vector<std::string> operands;
     if (!one_operand(args, &operands)) return kExitUsage;
     Place p;
-    if (find_place(t, operands[0], PlaceKind::Container, &p) != 0) {
-        report(operands[0], errno);
-        return kExitFailure;
-    }
+    if (find_place_or_report(t, operands[0], PlaceKind::Container, &p) != 0) return kExitFailure;
     FSDriver* d = p.loc.driver;
     bool sound = d->cls->test && d->cls->test(d) > 0;
     std::printf("%s: %s\n", full_path(d, "", '/').c_str(), sound ? "ok" : "damaged");
@@ -74,10 +68,7 @@ int cmd_detect(Tpfs& t, const std::vector<std::string>& args) {
     std::vector<std::string> operands;
     if (!one_operand(args, &operands)) return kExitUsage;
     Place p;
-    if (find_place(t, operands[0], PlaceKind::Existing, &p) != 0) {
-        report(operands[0], errno);
-        return kExitFailure;
-    }
+    if (find_place_or_report(t, operands[0], PlaceKind::Existing, &p) != 0) return kExitFailure;
     FSDriver* d = p.loc.driver;
     FSFile* f = p.is_folder() ? nullptr : d->cls->open_file(d, p.inner(), kOpenProbe, nullptr);
     if (!f) {

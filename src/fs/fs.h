@@ -263,10 +263,11 @@ struct FSFileOps {
     int (*set_length)(FSFile* f, int64_t length) = nullptr;   // 9: empty when the driver cannot preallocate
     int (*path)(FSFile* f, std::string* out) = nullptr;       // 10
     int (*eof)(FSFile* f) = nullptr;                          // 11
-    int (*copy_from)(FSFile* f, FSFile* source, FSCopyParams* params, const FSEntry* entry) = nullptr; // 12
-    int (*error)(FSFile* f) = nullptr;                                                                 // 13
-    int (*set_time)(FSFile* f, int64_t time) = nullptr;                                                // 14
-    void (*unused)() = nullptr;                                                                        // 15
+    // 12: takes the whole source (from its start) faster than the generic loop; 0 or -1.
+    int (*copy_from)(FSFile* f, FSFile* source, FSCopyParams* params, const FSEntry* entry) = nullptr;
+    int (*error)(FSFile* f) = nullptr;                  // 13
+    int (*set_time)(FSFile* f, int64_t time) = nullptr; // 14
+    void (*unused)() = nullptr;                         // 15
 };
 
 struct FSFile {

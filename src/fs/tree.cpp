@@ -179,7 +179,8 @@ Step copy_entry(FSDriver* target, const std::string& tp, FSDriver* source, const
         return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
     }
     ++params->counter;
-    emit(params, std::to_string(params->counter) + ": " + full_path(target, tp, '/') + "...");
+    if (params->text)
+        emit(params, std::to_string(params->counter) + ": " + full_path(target, tp, '/') + "...");
     FSEntry te;
     if (target->cls->stat(target, tp, &te) == 0) {
         if (te.is_directory()) {

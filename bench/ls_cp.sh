@@ -1,0 +1,31 @@
+# tpfs ls -l on a folder of 100,000 files against ls -l -U and ls -l --sort=extension, and
+# tpfs cp -r of a tree (many small files and one large file) against cp -r.
+# Sourced by bench/run (which provides lib.sh); TP_BENCH_FILES and TP_BENCH_LARGE_MB scale it down.
+files=${TP_BENCH_FILES:-100000}
+large_mb=${TP_BENCH_LARGE_MB:-256}
+
+flat="$BENCH_TMP/flat"
+mkdir -p "$flat"
+# Names with a spread of extensions, so that sorting by extension has work to do.
+awk -v n="$files" 'BEGIN { split("txt dat c h cpp md png jpg tar gz", ext, " ");
+    for (i = 0; i < n; i++) printf "file%06d.%s\n", i, ext[i % 10 + 1] }' |
+    (cd "$flat" && xargs touch)
+
+settle; measure "tpfs ls -l" "$TPFS" ls -l "$flat"
+settle; measure "ls -l -U" ls -l -U "$flat"
+settle; measure "ls -l --sort=extension" ls -l --sort=extension "$flat"
+row "ls -l, $files files" "tpfs ls -l" "ls -l -U"
+row "ls -l, $files files" "tpfs ls -l" "ls -l --sort=extension"
+rm -rf "$flat"
+
+tree="$BENCH_TMP/tree"
+for d in $(seq 0 199); do
+    mkdir -p "$tree/d$d/sub"
+    for f in $(seq 0 49); do printf '%*s' $(( (f * 97 + d) % 4096 + 1 )) "$d.$f" > "$tree/d$d/sub/f$f"; done
+done
+head -c $(( large_mb * 1024 * 1024 )) /dev/urandom > "$tree/large.bin"
+
+settle; measure "tpfs cp -r" "$TPFS" cp -r "$tree" "$BENCH_TMP/ours"
+settle; measure "cp -r" cp -r "$tree" "$BENCH_TMP/theirs"
+row "cp -r, 10,000 small + ${large_mb} MB" "tpfs cp -r" "cp -r"
+rm -rf "$tree" "$BENCH_TMP/ours" "$BENCH_TMP/theirs"
