@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -330,4 +331,27 @@ TEST(Tpfs, CopiesOutOfArchivesLikeTheirOwnTools) {
     EXPECT_EQ(tpfs({"test", "t.zip"}, dir.path()).status, 0);
     RunResult info = tpfs({"info", "t.zip/sub"}, dir.path());
     EXPECT_NE(info.out.find("class: zip\n"), std::string::npos);
+}
+
+TEST(Tpfs, PathsNearPathMax) {
+    TempDir dir;
+    // Folders of 200 bytes down to a file whose absolute path is a few bytes short of PATH_MAX.
+    fsys::path deep = dir.path();
+    std::string segment(200, 'd');
+    while (deep.string().size() + 1 + segment.size() + 1 < PATH_MAX - 40)
+        deep /= segment;
+    fsys::create_directories(deep);
+    fsys::path file = deep / std::string(PATH_MAX - 3 - deep.string().size() - 1, 'f');
+    write_file(file, "deep");
+    ASSERT_GE(file.string().size(), static_cast<size_t>(PATH_MAX - 3));
+    fsys::path copy = file.string().substr(0, file.string().size() - 1) + "g";
+    ASSERT_EQ(tpfs({"cp", file.string(), copy.string()}, dir.path()).status, 0);
+    EXPECT_EQ(read_file(copy), "deep");
+    EXPECT_EQ(tpfs({"cat", copy.string()}, dir.path()).out, "deep");
+    EXPECT_NE(tpfs({"ls", "-l", deep.string()}, dir.path()).out.find(copy.filename().string()),
+              std::string::npos);
+    ASSERT_EQ(tpfs({"mv", copy.string(), file.string() + "xyz"}, dir.path()).status, 1); // PATH_MAX: too long
+    EXPECT_TRUE(fsys::exists(copy));
+    ASSERT_EQ(tpfs({"rm", "-r", (dir / segment).string()}, dir.path()).status, 0);
+    EXPECT_FALSE(fsys::exists(dir / segment));
 }
