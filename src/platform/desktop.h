@@ -1,0 +1,42 @@
+// Starting programs and asking the desktop's services for actions: web browser and e-mail,
+// session actions (lock, log off, shut down, ...), and running elevated.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tp::platform {
+
+// The full path of `name` on $PATH (a name with a slash is taken as it is), or empty.
+std::string find_program(const std::string& name);
+
+// Starts argv[0] (looked up on $PATH) as a new process in its own session that the caller never
+// waits for (no zombie is left). 0 / -1 (errno: ENOENT when the program does not exist).
+int spawn_detached(const std::vector<std::string>& argv);
+
+// Runs argv[0] (looked up on $PATH) with its output discarded and waits for it. Returns its exit
+// status, or -1 (errno) when it could not be started or did not exit normally.
+int run_and_wait(const std::vector<std::string>& argv);
+
+// Opens a URL (http, https, mailto, file) with the desktop's default handler (xdg-open).
+// 0 / -1 (errno).
+int open_with_default(const std::string& url);
+
+// The session actions of the shutdown menu.
+enum class SessionAction { Lock, Logoff, PowerOff, Reboot, ScreenSaver, Hibernate };
+
+// Carries out a session action through the desktop's services: systemd-logind (loginctl,
+// systemctl) for the session and power actions, xdg-screensaver for the screen saver. Returns 0
+// when the service accepted the request; -1 when no service is there (errno ENOENT) or it refused
+// (errno EPERM).
+int run_session_action(SessionAction action);
+
+// True when the process runs with administrator rights (effective uid 0).
+bool is_elevated();
+
+// Starts `argv` again with administrator rights through pkexec, handing over the display
+// variables (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR).
+// Does not wait. 0 / -1 (errno ENOENT when pkexec is missing).
+int restart_elevated(const std::vector<std::string>& argv);
+
+} // namespace tp::platform
