@@ -4,6 +4,8 @@
 #include <wx/log.h>
 #include <wx/translation.h>
 
+#include <algorithm>
+
 #include "engine/catalogue.h"
 
 namespace tp::engine {
@@ -299,13 +301,15 @@ std::array<KeyBarButton, kKeyBarKeys> key_bar_buttons(int layer, CommandIds& ids
 }
 
 bool reserve_range(CommandIds& ids, const IdRange& range) {
-    int first = 0, last = 0;
-    for (int n = range.first; n <= range.last; ++n) {
-        int id = ids.id(range.name(n));
-        if (n == range.first) first = id;
-        last = id;
+    int first = ids.id(range.name(range.first)), previous = first, step = 0;
+    bool consecutive = true;
+    for (int n = range.first + 1; n <= range.last; ++n) {
+        const int id = ids.id(range.name(n));
+        if (step == 0) step = id - previous;
+        if (id - previous != step || (step != 1 && step != -1)) consecutive = false;
+        previous = id;
     }
-    if (last - first != range.count() - 1) {
+    if (!consecutive) {
         wxLogError("Error with %s range: already XRCID'd somewhere", range.format);
         return false;
     }
@@ -313,9 +317,15 @@ bool reserve_range(CommandIds& ids, const IdRange& range) {
 }
 
 std::optional<int> range_index(CommandIds& ids, const IdRange& range, int command) {
-    int index = command - ids.id(range.name(range.first));
+    const int first = ids.id(range.name(range.first)), last = ids.id(range.name(range.last));
+    const int index = last >= first ? command - first : first - command;
     if (index < 0 || index >= range.count()) return std::nullopt;
     return index;
+}
+
+std::pair<int, int> range_bounds(CommandIds& ids, const IdRange& range) {
+    const int first = ids.id(range.name(range.first)), last = ids.id(range.name(range.last));
+    return {std::min(first, last), std::max(first, last)};
 }
 
 } // namespace tp::engine

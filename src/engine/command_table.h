@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tp::engine {
@@ -108,12 +109,17 @@ inline constexpr IdRange kDllToolRange{"dlltool%d", 0, 10};
 inline constexpr IdRange kExpCtxRange{"expctx%d", 0, 999};
 inline constexpr IdRange kReservedRanges[] = {kFavRange, kMenuRange, kDriveRange, kDllToolRange, kExpCtxRange};
 
-// Gives every name of the range an identifier in order. When the identifiers are not consecutive
-// (a name had one already) logs "Error with %s range: already XRCID'd somewhere" with the format
-// through wxLogError and returns false.
+// Gives every name of the range an identifier in order. The allocator may count up or down (the
+// toolkit's resource-identifier allocator counts down), but the identifiers of a range must be
+// consecutive. When they are not (a name had one already) logs "Error with %s range: already
+// XRCID'd somewhere" with the format through wxLogError and returns false.
 bool reserve_range(CommandIds& ids, const IdRange& range);
 
-// The position of `command` in the range (identifier minus that of the first name), or nothing.
+// The position of `command` in the range (its distance from the identifier of the first name, in
+// the allocator's direction), or nothing when it lies outside.
 std::optional<int> range_index(CommandIds& ids, const IdRange& range, int command);
+
+// The lowest and highest identifier of a reserved range (for binding handlers to all of it).
+std::pair<int, int> range_bounds(CommandIds& ids, const IdRange& range);
 
 } // namespace tp::engine

@@ -1,42 +1,16 @@
-// The optional tool library "tpn32.so" beside the executable: a shared object with six C entry
-// points that adds tools (windows of its own) to the program.
-//
-// The interface a tool library implements (C linkage, x86-64 native layout):
-//   int   tpn_init(int version /* 1000 */, const char16_t* app_name, const char* const* icon_xpm,
-//                  const char* locale_name, const char16_t* language_folder, int reserved /* 0 */);
-//         non-zero when the library is ready
-//   int   tpn_getinfo(int index, ToolInfoBlock* info);   fills `info`, 0 past the last tool
-//   void* tpn_run(int index, void* parent /* 0 */, int as_main);  the tool's window (GtkWidget*) or 0
-//   void  tpn_postinit(void* main_window);               main_window is the main frame's GtkWidget*
-//   void  tpn_prepareexit(void);
-//   void  tpn_term(void);
-// Texts are NUL-terminated UTF-16; the library keeps ownership of everything it hands out.
-// All calls happen on the user-interface thread.
+// CToolLibrary: loads the optional tool library "tpn32.so" beside the executable (interface in
+// engine/tpn_tool_api.h) and calls it. All calls happen on the user-interface thread.
 #pragma once
 
 #include <wx/dynlib.h>
 #include <wx/string.h>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace tp::engine {
+#include "engine/tpn_tool_api.h"
 
-// Filled by tpn_getinfo; natural x86-64 alignment (the image pointer sits at offset 816).
-struct ToolInfoBlock {
-    int32_t reserved;   // not read
-    int32_t value1;     // kept with the tool
-    char16_t name[100]; // also the name the "run" switch matches
-    char16_t text2[100];
-    char16_t description[100];
-    char16_t copyright[100];
-    int32_t value2;
-    const char* const* image; // XPM text lines, or null
-    int32_t major;
-    int32_t minor;
-    int32_t micro;
-};
+namespace tp::engine {
 
 // What the program keeps of a tool.
 struct DllToolVersionInfo {

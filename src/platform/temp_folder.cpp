@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +15,9 @@ namespace tp::platform {
 
 namespace {
 
-// Empties the folder open as `dir_fd` (taken over and closed). Returns the first errno, or 0.
-int empty_at(int dir_fd) {
+// Empties the folder open as `dir_fd` (taken over and closed), sparing the names in `keep`.
+// Returns the first errno, or 0.
+int empty_at(int dir_fd, const std::vector<std::string>& keep = {}) {
     DIR* dir = fdopendir(dir_fd);
     if (!dir) {
         int e = errno;
@@ -24,6 +27,7 @@ int empty_at(int dir_fd) {
     int first_error = 0;
     while (dirent* d = readdir(dir)) {
         if (!strcmp(d->d_name, ".") || !strcmp(d->d_name, "..")) continue;
+        if (std::find(keep.begin(), keep.end(), d->d_name) != keep.end()) continue;
         struct stat st;
         if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT && !first_error) first_error = errno;
@@ -101,14 +105,26 @@ int remove_tree(const std::string& path) {
     return 0;
 }
 
-int empty_folder(const std::string& path) {
+int empty_folder(const std::string& path, const std::vector<std::string>& keep) {
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    if (int e = empty_at(fd)) {
+    if (int e = empty_at(fd, keep)) {
         errno = e;
         return -1;
     }
     return 0;
 }
+
+int hold_instance_lock(const std::string& lock_path) {
+    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_SH) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool is_last_instance(int lock_fd) { return lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) == 0; }
 
 } // namespace tp::platform

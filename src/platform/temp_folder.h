@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tp::platform {
 
@@ -21,7 +22,14 @@ int make_private_folder(const std::string& path);
 // removal goes on past failures so that as much as possible is gone).
 int remove_tree(const std::string& path);
 
-// Removes everything inside the folder `path` and keeps the folder itself. 0 / -1 (errno).
-int empty_folder(const std::string& path);
+// Removes everything inside the folder `path` except the entries named in `keep` (names directly
+// inside it) and keeps the folder itself. 0 / -1 (errno).
+int empty_folder(const std::string& path, const std::vector<std::string>& keep = {});
+
+// Several instances of the program share the per-user temporary folder. Each holds a shared lock
+// on `lock_path` while it runs (hold_instance_lock returns the descriptor, or -1); at exit the
+// instance that can turn its lock into an exclusive one is the last and may delete the folder.
+int hold_instance_lock(const std::string& lock_path);
+bool is_last_instance(int lock_fd);
 
 } // namespace tp::platform

@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <map>
 
 #include "engine/engine_test_support.h"
 
@@ -148,4 +149,32 @@ TEST(CommandTable, RangesAreConsecutiveOrReportTheCollision) {
     LogCapture log;
     EXPECT_FALSE(reserve_range(taken, kMenuRange));
     EXPECT_NE(log.text.Find("Error with menu%d range: already XRCID'd somewhere"), wxNOT_FOUND) << log.text;
+}
+
+namespace {
+
+// Counts down, as the toolkit's resource-identifier allocator does.
+class DescendingIds : public tp::engine::CommandIds {
+  public:
+    int id(const wxString& name) override {
+        auto [it, added] = ids_.try_emplace(name, next_);
+        if (added) --next_;
+        return it->second;
+    }
+
+  private:
+    int next_ = -2000;
+    std::map<wxString, int> ids_;
+};
+
+} // namespace
+
+TEST(CommandTable, DescendingAllocatorKeepsRangesUsable) {
+    DescendingIds ids;
+    for (const IdRange& r : kReservedRanges) EXPECT_TRUE(reserve_range(ids, r)) << r.format;
+    EXPECT_EQ(range_index(ids, kFavRange, ids.id("fav25")), 25);
+    EXPECT_EQ(range_index(ids, kFavRange, ids.id("menu0")), std::nullopt);
+    auto [low, high] = range_bounds(ids, kMenuRange);
+    EXPECT_EQ(low, ids.id("menu19"));
+    EXPECT_EQ(high, ids.id("menu0"));
 }

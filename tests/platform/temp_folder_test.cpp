@@ -77,3 +77,23 @@ TEST(TempFolder, RemovalNeverFollowsLinks) {
     EXPECT_EQ(remove_tree(t.string()), 0); // already gone
     EXPECT_TRUE(fs::exists(dir / "outside/keep"));
 }
+
+TEST(TempFolder, EmptyingSparesNamedEntriesAndTheLastInstanceIsKnown) {
+    TempDir dir;
+    tp::test::write_file(dir / "tpn.xrs", "x");
+    tp::test::write_file(dir / "other", "y");
+    fs::create_directories(dir / "fs/sub");
+    ASSERT_EQ(empty_folder(dir.str(), {"tpn.xrs", "fs"}), 0);
+    EXPECT_TRUE(fs::exists(dir / "tpn.xrs"));
+    EXPECT_TRUE(fs::exists(dir / "fs/sub"));
+    EXPECT_FALSE(fs::exists(dir / "other"));
+
+    const std::string lock = (dir / "instances.lock").string();
+    int first = hold_instance_lock(lock), second = hold_instance_lock(lock);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_FALSE(is_last_instance(first)); // the second still runs
+    close(second);
+    EXPECT_TRUE(is_last_instance(first));
+    close(first);
+}

@@ -1,0 +1,36 @@
+#include "app/accelerators.h"
+
+#include <wx/stockitem.h>
+
+#include "app/xrc.h"
+
+namespace tp::app {
+
+wxAcceleratorTable to_accelerator_table(const std::vector<engine::AccelEntry>& table) {
+    std::vector<wxAcceleratorEntry> entries;
+    entries.reserve(table.size());
+    for (const engine::AccelEntry& e : table) entries.emplace_back(e.flags, e.key, e.command);
+    return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
+}
+
+std::optional<engine::AccelEntry> stock_accelerator(int command) {
+    if (auto own = engine::stock_accelerator(command_ids(), command)) return own;
+    wxAcceleratorEntry stock = wxGetStockAccelerator(command);
+    if (!stock.IsOk()) return std::nullopt;
+    return engine::AccelEntry{stock.GetFlags(), stock.GetKeyCode(), command};
+}
+
+void show_keys_in_menu(wxMenu* menu, const std::vector<engine::AccelEntry>& table) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            show_keys_in_menu(item->GetSubMenu(), table);
+            continue;
+        }
+        if (item->IsSeparator()) continue;
+        wxString keys = engine::accelerator_text(table, item->GetId());
+        if (keys.empty()) continue;
+        item->SetItemLabel(item->GetItemLabel().BeforeFirst('\t') + "\t" + keys);
+    }
+}
+
+} // namespace tp::app

@@ -1,0 +1,35 @@
+// CTarvelMenuHandler_Frame: the frame's menu handler, pushed on the main frame (second in the
+// route of CCommandRouter). It carries out the shell commands that act on the frame itself:
+// `view_fullscreen`, `statusbar`, and the special-folder menu `folder` with its entries
+// "menu0".."menu19".
+#pragma once
+
+#include <wx/event.h>
+#include <wx/frame.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/special_folders.h"
+
+class CTarvelMenuHandler_Frame : public wxEvtHandler {
+  public:
+    // `open_folder` opens a folder chosen in the special-folder menu in the active pane.
+    CTarvelMenuHandler_Frame(wxFrame* frame, std::function<void(const wxString&)> open_folder);
+
+    // The folders of the special-folder menu as they are now.
+    static std::array<std::string, tp::engine::kSpecialFolders> special_folders();
+
+  private:
+    void OnFullscreen(wxCommandEvent&);
+    void OnUpdateFullscreen(wxUpdateUIEvent&);
+    void OnStatusbar(wxCommandEvent&);
+    void OnUpdateStatusbar(wxUpdateUIEvent&);
+    void OnFolderMenu(wxCommandEvent&);
+    void OnSpecialFolder(wxCommandEvent&);
+    void OnUpdateSpecialFolder(wxUpdateUIEvent&);
+
+    wxFrame* frame_;
+    std::function<void(const wxString&)> open_folder_;
+};
