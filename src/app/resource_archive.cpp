@@ -1,5 +1,6 @@
 #include "app/resource_archive.h"
 
+#include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/xrc/xmlres.h>
@@ -33,6 +34,12 @@ bool load_resource_archive(const wxString& path) {
     }
     // A ".xrs" file is read as a zip archive holding the .xrc files.
     return wxXmlResource::Get()->Load(path);
+}
+
+void unload_resource_archive(const wxString& path) {
+    // The resources remember each file of the archive by its URL; the toolkit's Unload() of a
+    // whole archive finds them but keeps them, so the file inside is named.
+    wxXmlResource::Get()->Unload(wxFileSystem::FileNameToURL(wxFileName(path)) + "#zip:dp.xrc");
 }
 
 } // namespace tp::app

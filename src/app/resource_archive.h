@@ -21,4 +21,7 @@ bool write_resource_archive(const wxString& path);
 // the same archive when first used, so the file must stay until the program ends. True on success.
 bool load_resource_archive(const wxString& path);
 
+// Forgets the resources loaded from the archive file at `path`.
+void unload_resource_archive(const wxString& path);
+
 } // namespace tp::app

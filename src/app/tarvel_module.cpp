@@ -359,7 +359,7 @@ void wxTarvelModule::OnExit_Done() {
     for (wxBitmap& icon : icons_) icon = wxNullBitmap;
     log_marker("exit4");
     doc_manager_.reset();
-    if (!resource_file_.empty()) wxXmlResource::Get()->Unload(resource_file_);
+    if (!resource_file_.empty()) tp::app::unload_resource_archive(resource_file_);
     // Another running instance still uses the shared temporary folder: only the last one clears it.
     if (!temp_folder_.empty() && tp::platform::is_last_instance(instance_lock_))
         tp::platform::remove_tree(temp_folder_.utf8_string());

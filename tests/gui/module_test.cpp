@@ -1,0 +1,122 @@
+// The application module started and stopped in this process, with its own home, store and
+// temporary folder: first run, the translated key bar, the menus and the special folders.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/plain_frame.h"
+#include "app/tarvel_module.h"
+#include "app/xrc.h"
+#include "gui/gui_test_support.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+using tp::app::command_id;
+
+namespace {
+
+struct ModuleSandbox {
+    tp::test::TempDir dir;
+    tp::test::ScopedEnv env;
+    ModuleSandbox() {
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "tmp");
+        env.set("HOME", (dir / "home").string());
+        env.set("XDG_CONFIG_HOME", (dir / "config").string());
+        env.set("XDG_DATA_HOME", (dir / "data").string());
+        env.set("TMPDIR", (dir / "tmp").string());
+    }
+};
+
+// Runs the start-up stages with `cmd`; the module is stopped again by stop().
+std::unique_ptr<wxTarvelModule> start(tp::engine::CommandLine cmd = {}) {
+    auto m = std::make_unique<wxTarvelModule>();
+    set_module(m.get());
+    m->set_command_line(std::move(cmd));
+    if (!m->OnInit()) {
+        m->OnExit();
+        set_module(nullptr);
+        return nullptr;
+    }
+    return m;
+}
+
+void stop(std::unique_ptr<wxTarvelModule>& m) {
+    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
+    tp::test::pump(50);
+    m->OnExit();
+    set_module(nullptr);
+    m.reset();
+}
+
+} // namespace
+
+TEST(Module, FirstRunOnceThenStoredOptions) {
+    ModuleSandbox box;
+    auto m = start();
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->first_run());
+    EXPECT_EQ(m->options().copy_buffer_bytes(), 524288u);
+    ASSERT_NE(dynamic_cast<CPlainFrame*>(wxTheApp->GetTopWindow()), nullptr);
+    EXPECT_EQ(wxTheApp->GetTopWindow()->GetId(), command_id("window_twinpane"));
+    EXPECT_NE(m->popup_dp(), nullptr);
+    EXPECT_NE(m->popup_toolbars(), nullptr);
+    // popup_dp shows the first key the table binds: F8 (before Delete) for wxID_CLEAR, F5 for file_copy.
+    EXPECT_EQ(m->popup_dp()->FindItem(wxID_CLEAR)->GetItemLabel().AfterFirst('\t'), "F8");
+    EXPECT_EQ(m->popup_dp()->FindItem(command_id("file_copy"))->GetItemLabel().AfterFirst('\t'), "F5");
+    m->options().EnableHiddenSystem = true;
+    stop(m);
+
+    m = start();
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->first_run());
+    EXPECT_TRUE(m->options().EnableHiddenSystem);
+    stop(m);
+}
+
+TEST(Module, ATranslatedEntryReachesTheKeyBar) {
+    ModuleSandbox box;
+    tp::test::write_file(box.dir / "home/wxTwinpane.ini",
+                         std::string("[Settings]\nFolder_Language=") + TP_TEST_LOCALE + "\n");
+    tp::engine::CommandLine cmd;
+    cmd.lang = true;
+    cmd.language = "de";
+    auto m = start(cmd);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->translated());
+    auto* frame = dynamic_cast<CPlainFrame*>(wxTheApp->GetTopWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->key_bar()->FindToolByIndex(0)->GetLabel(), "1 Hilfe");
+    EXPECT_EQ(frame->key_bar()->FindToolByIndex(7)->GetLabel(), wxString::FromUTF8("8 Lösch."));
+    // The key bar font follows the translated-language rule: built-in font 4 in place of 3.
+    EXPECT_EQ(m->options().font_keybar, m->options().builtin_fonts()[4]);
+    stop(m);
+}
+
+TEST(Module, SpecialFolderMenuEnablesOnlyExistingFolders) {
+    ModuleSandbox box;
+    fs::create_directories(box.dir / "home/Desktop");
+    auto m = start();
+    ASSERT_TRUE(m);
+    const auto folders = CTarvelMenuHandler_Frame::special_folders();
+    EXPECT_EQ(folders[6], (box.dir / "home/Desktop").string());
+    EXPECT_EQ(folders[13], (box.dir / "home").string());
+    EXPECT_EQ(folders[0], "");
+    EXPECT_EQ(folders[17], (box.dir / "config/wxTwinpane/wxTwinpane").string());
+    auto* frame = wxTheApp->GetTopWindow();
+    auto update = [&](int index) {
+        wxUpdateUIEvent e(command_id(wxString::Format("menu%d", index)));
+        frame->GetEventHandler()->ProcessEvent(e);
+        return e.GetEnabled();
+    };
+    EXPECT_TRUE(update(6));
+    EXPECT_TRUE(update(13));
+    EXPECT_FALSE(update(0));  // Network: no equivalent
+    EXPECT_FALSE(update(11)); // CD Burner: no equivalent
+    stop(m);
+}
