@@ -109,8 +109,9 @@ void wxTarvelModule::OnExit() {
 }
 
 bool wxTarvelModule::OnInit_C() {
+    if (tp::fs::root_init(&fs_root_) != 0) return false;
+    fs_ready_ = true;
     // The user's environment is the process environment here; keep it for the information dialog.
-    // (File-system library initialisation: see OnInit_Setup.)
     environment_.clear();
     for (char** e = environ; e && *e; ++e) {
         if (std::strchr(*e, '=')) environment_.push_back(wxString::FromUTF8(*e));
@@ -150,13 +151,13 @@ bool wxTarvelModule::OnInit_Temp() {
 bool wxTarvelModule::OnInit_Setup() {
     options_ = std::make_unique<tp::engine::COptions>(builtin_fonts());
     options_->FullScreenStyle = 24;
-    // The file-system library's scratch folder. When its context lands (fs/fs.h), it is created
-    // here with this folder.
+    // The file-system library's own scratch folder.
     fs_scratch_ = temp_folder_ + "/fs";
     if (tp::platform::make_private_folder(fs_scratch_.utf8_string()) != 0) {
         error_box(wxString::Format(tp::engine::catalogue_text(323), fs_scratch_));
         return false;
     }
+    fs_root_.temp_dir = fs_scratch_.utf8_string();
     return true;
 }
 
@@ -175,8 +176,8 @@ bool wxTarvelModule::OnInit_LoadOptions() {
     options_->load(*store_, start_time_, paths);
     first_run_ = options_->first_run();
     read_lists();
-    // Handing CopyBuffer (copy_buffer_bytes()), Slash and the Drivers flags to the file-system
-    // layer belongs here once its library interface is on main.
+    fs_root_.copy_buffer = options_->copy_buffer_bytes();
+    options_->fill_registry(tp::fs::registry());
     store_->config().SetPath("/WndPos");
     store_->config().SetPath("/");
     loaded_ = true;
@@ -366,6 +367,10 @@ void wxTarvelModule::OnExit_Done() {
     if (instance_lock_ >= 0) {
         close(instance_lock_);
         instance_lock_ = -1;
+    }
+    if (fs_ready_) {
+        tp::fs::root_release(&fs_root_);
+        fs_ready_ = false;
     }
     if (store_) {
         wxConfigBase::Set(nullptr);

@@ -32,6 +32,7 @@
 #include "engine/command_table.h"
 #include "engine/settings_store.h"
 #include "engine/tool_library.h"
+#include "fs/fs.h"
 
 class wxTarvelModule : public wxModule, public CDPApp {
   public:
@@ -88,6 +89,8 @@ class wxTarvelModule : public wxModule, public CDPApp {
     const wxString& fs_scratch_folder() const { return fs_scratch_; }
     const wxString& data_folder() const { return data_folder_; }
     tp::engine::CToolLibrary& tools() { return tools_; }
+    // The file-system library's context (host driver, scratch folder, copy buffer).
+    tp::fs::FSRoot& fs_root() { return fs_root_; }
     const std::vector<tp::engine::AccelEntry>& accelerators() const { return accelerators_; }
     wxMenu* popup_dp() { return popup_dp_.get(); }
     wxMenu* popup_toolbars() { return popup_toolbars_.get(); }
@@ -126,6 +129,8 @@ class wxTarvelModule : public wxModule, public CDPApp {
     std::vector<tp::engine::AccelEntry> accelerators_;
     std::vector<std::function<void(tp::engine::CSettingsStore&)>> savers_;
     tp::engine::CToolLibrary tools_;
+    tp::fs::FSRoot fs_root_;
+    bool fs_ready_ = false;
     std::vector<std::pair<wxString, wxString>> favorites_;
     std::map<wxString, wxString> work_dirs_;
     wxEvtHandler* favorites_handler_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include "fs/fs.h"
 #include "platform/desktop.h"
 #include "platform/user_folders.h"
 
@@ -115,8 +116,10 @@ COptions::COptions(const BuiltinFonts& fonts) : builtin_fonts_(fonts) {
     database.colours = editor.colours;
     const char* tool_names[] = {"Search", "Text editor", "Hex editor", "File compare", "Image viewer"};
     for (size_t i = 0; i < tools.size(); ++i) tools[i].name = tool_names[i];
-    for (const char* d : {"iso", "tar", "dsk", "zip", "ftp", "arj", "gz", "bz2", "cab", "msi", "winss", "wcx", "rar"})
-        drivers[d] = std::string(d) != "winss";
+    for (int id = 0; id < fs::kClassCount; ++id) {
+        const fs::FSRegistryRow& row = fs::registry_row(id);
+        if (row.setting_key) drivers[row.setting_key] = row.enabled_by_default;
+    }
 }
 
 void COptions::load(CSettingsStore& store, time_t process_start, const Paths& paths) {
@@ -160,6 +163,18 @@ void COptions::load(CSettingsStore& store, time_t process_start, const Paths& pa
             }
         }
     }
+}
+
+void COptions::fill_registry(fs::FSRegistry& registry) const {
+    fs::registry_fill(
+        &registry,
+        [](int id, void* user) {
+            const auto& flags = static_cast<const COptions*>(user)->drivers;
+            const char* key = fs::registry_row(id).setting_key;
+            auto it = key ? flags.find(key) : flags.end();
+            return it == flags.end() ? fs::registry_row(id).enabled_by_default : it->second;
+        },
+        const_cast<COptions*>(this));
 }
 
 void COptions::save(CSettingsStore& store) const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/settings_store.h"
+#include "fs/fs.h"
 
 namespace tp::engine {
 
@@ -185,8 +186,12 @@ class COptions {
     // Mount
     bool EnableAutoMount = true;
 
-    // Drivers: one flag per file-system driver name.
+    // Drivers: one flag per file-system driver class, named by its setting key, with the class's
+    // built-in default (the file-system registry table).
     std::map<std::string, bool> drivers;
+
+    // Fills the file-system registry with the classes whose Drivers flag is on (host always).
+    void fill_registry(fs::FSRegistry& registry) const;
 
     // Root lists: favourites ("folder|alias" or "folder") and work folders ("drive|folder").
     std::vector<wxString> Favorites;

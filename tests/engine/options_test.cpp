@@ -185,3 +185,17 @@ TEST(Options, PathDefaultsLogPathAndLimits) {
     EXPECT_EQ(o.Password_zip.size(), 79u);
     EXPECT_EQ(o.copy_buffer_bytes(), 65536u);
 }
+
+TEST(Options, DriverFlagsFillTheFileSystemRegistry) {
+    COptions o;
+    tp::fs::FSRegistry reg;
+    o.fill_registry(reg);
+    EXPECT_TRUE(reg.contains(tp::fs::kClassZip));
+    EXPECT_TRUE(reg.contains(tp::fs::kClassHost));
+    EXPECT_FALSE(reg.contains(tp::fs::kClassWinss)); // off by default
+    o.drivers["zip"] = false;
+    o.drivers["winss"] = true;
+    o.fill_registry(reg);
+    EXPECT_FALSE(reg.contains(tp::fs::kClassZip));
+    EXPECT_TRUE(reg.contains(tp::fs::kClassWinss));
+}
