@@ -139,3 +139,19 @@ TEST(Startup, WithoutAnIniTheUserStoreIsUsed) {
     EXPECT_NE(stored.find("[Settings]"), std::string::npos) << stored;
     EXPECT_EQ(fs::status(box.store()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
+
+TEST(Startup, RunSwitchWithoutAToolEndsWithoutAMainWindow) {
+    TP_REQUIRE_TOOL("xdotool");
+    // "editor" answers "Edit", an unknown tool "Tool "nosuch" not found"; either way the message box
+    // is the program's only window, and closing it ends the program. With --tray there is no busy
+    // window during start-up that could be taken for the message box.
+    for (const char* tool : {"editor", "nosuch"}) {
+        Sandbox box;
+        Program program(box, {"--tray", "--run", tool});
+        auto r = tp::test::run({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--class", "twinpane"});
+        const std::string message = r.out.substr(0, r.out.find('\n'));
+        ASSERT_FALSE(message.empty()) << tool;
+        press(message, "Return");
+        EXPECT_GT(program.wait(20), 0) << tool; // start-up fails: no main window was opened
+    }
+}
