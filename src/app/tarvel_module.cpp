@@ -6,6 +6,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/fontenum.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/nativewin.h>
 #include <wx/settings.h>
@@ -120,7 +121,7 @@ bool wxTarvelModule::OnInit_C() {
 }
 
 bool wxTarvelModule::OnInit_wx() {
-    wxInitAllImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     wxTheApp->SetVendorName(tp::engine::kVendorName);
     wxTheApp->SetAppName(tp::engine::kAppName);
     start_time_ = time(nullptr);
