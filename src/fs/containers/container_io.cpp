@@ -70,7 +70,7 @@ bool IoCursor::flush() {
     if (wlen_ == 0) return true;
     const size_t n = wlen_;
     wlen_ = 0;
-    return channel_->write_at(wstart_, wbuf_.data(), n) == n;
+    return channel_->write_at(wstart_, wbuf_.get(), n) == n;
 }
 
 void IoCursor::drop_read_blocks() {
@@ -88,7 +88,7 @@ size_t IoCursor::read(void* buf, size_t n) {
         if (hit) {
             const auto at = static_cast<size_t>(pos_ - hit->start);
             const size_t k = std::min(n - done, hit->len - at);
-            std::memcpy(out + done, hit->data.data() + at, k);
+            std::memcpy(out + done, hit->data.get() + at, k);
             hit->used = ++clock_;
             done += k;
             pos_ += static_cast<int64_t>(k);
@@ -102,9 +102,9 @@ size_t IoCursor::read(void* buf, size_t n) {
             break;
         }
         Block& b = blocks_[0].used <= blocks_[1].used ? blocks_[0] : blocks_[1];
-        b.data.resize(block_size_);
+        if (!b.data) b.data.reset(new unsigned char[block_size_]);
         b.start = pos_;
-        b.len = channel_->read_at(pos_, b.data.data(), block_size_);
+        b.len = channel_->read_at(pos_, b.data.get(), block_size_);
         b.used = ++clock_;
         if (b.len == 0) break;
     }
@@ -124,8 +124,8 @@ size_t IoCursor::write(const void* buf, size_t n) {
             return w;
         }
     }
-    wbuf_.resize(block_size_);
-    std::memcpy(wbuf_.data() + wlen_, buf, n);
+    if (!wbuf_) wbuf_.reset(new unsigned char[block_size_]);
+    std::memcpy(wbuf_.get() + wlen_, buf, n);
     wlen_ += n;
     pos_ += static_cast<int64_t>(n);
     return n;

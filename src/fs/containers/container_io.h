@@ -14,7 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "fs/fs.h"
 
@@ -70,7 +70,7 @@ class IoCursor {
 
   private:
     struct Block {
-        std::vector<unsigned char> data;
+        std::unique_ptr<unsigned char[]> data; // made at first use, not cleared: it is read into
         int64_t start = 0; // file offset of data[0]
         size_t len = 0;    // bytes valid
         uint64_t used = 0; // when it was last read from
@@ -81,7 +81,7 @@ class IoCursor {
     size_t block_size_;
     Block blocks_[2];
     uint64_t clock_ = 0;
-    std::vector<unsigned char> wbuf_;
+    std::unique_ptr<unsigned char[]> wbuf_;
     int64_t pos_ = 0;
     int64_t wstart_ = 0; // file offset of buffered writes
     size_t wlen_ = 0;

@@ -105,6 +105,18 @@ struct ZipState : ContainerState {
 
     zipfmt::Directory dir;
     std::vector<ZipEntry> entries;
+    // Cursors of entries read before, kept with their blocks: entries read one after the other
+    // (a whole archive copied out) mostly find their bytes already read.
+    std::vector<std::unique_ptr<IoCursor>> idle_cursors;
+    std::unique_ptr<IoCursor> take_cursor() {
+        if (idle_cursors.empty()) return std::make_unique<IoCursor>(&channel);
+        std::unique_ptr<IoCursor> c = std::move(idle_cursors.back());
+        idle_cursors.pop_back();
+        return c;
+    }
+    void give_back(std::unique_ptr<IoCursor> c) {
+        if (idle_cursors.size() < 4) idle_cursors.push_back(std::move(c));
+    }
 
     zipFile zf = nullptr; // writing
     int level = 9;
@@ -202,12 +214,25 @@ int ZipState::build_tree() {
 // size and CRC of the central directory at the end.
 class ZipStream final : public MemberStream {
   public:
-    ZipStream(IoChannel* channel, const zipfmt::CentralEntry& e, int64_t data, std::string password)
-        : in_(channel), e_(e), data_(data), password_(std::move(password)), buf_(64 * 1024) {}
+    // The input buffer is sized to the entry: opening the many small entries of a big archive
+    // must not allocate 64 KiB each.
+    ZipStream(ZipState* st, const zipfmt::CentralEntry& e, std::string password)
+        : st_(st), cursor_(st->take_cursor()), in_(*cursor_), e_(e), password_(std::move(password)),
+          buf_size_(static_cast<size_t>(std::min<uint64_t>(e.packed + 1, 64 * 1024))),
+          buf_(new unsigned char[buf_size_]) {}
     ~ZipStream() override {
         if (inflating_) inflateEnd(&z_);
+        st_->give_back(std::move(cursor_));
     }
-    bool open() { return rewind(); }
+    // Finds the data behind the local header; false (errno set) when the header is not there.
+    bool open() {
+        data_ = zipfmt::data_offset(in_, st_->dir, e_);
+        if (data_ < 0) {
+            errno = EIO;
+            return false;
+        }
+        return rewind();
+    }
     int64_t read(void* out, size_t n) override {
         if (failed_) return fail();
         if (produced_ == e_.size) return 0;
@@ -221,8 +246,8 @@ class ZipStream final : public MemberStream {
             z_.avail_out = static_cast<uInt>(n);
             while (z_.avail_out == n) {
                 if (z_.avail_in == 0) {
-                    z_.avail_in = static_cast<uInt>(take(buf_.data(), buf_.size()));
-                    z_.next_in = buf_.data();
+                    z_.avail_in = static_cast<uInt>(take(buf_.get(), buf_size_));
+                    z_.next_in = buf_.get();
                 }
                 const int r = inflate(&z_, Z_NO_FLUSH);
                 if (r == Z_STREAM_END && z_.avail_out == n) return fail(); // ends before its size
@@ -287,11 +312,14 @@ class ZipStream final : public MemberStream {
         return -1;
     }
 
-    IoCursor in_;
+    ZipState* st_;
+    std::unique_ptr<IoCursor> cursor_;
+    IoCursor& in_;
     zipfmt::CentralEntry e_;
-    int64_t data_;
+    int64_t data_ = -1;
     std::string password_;
-    std::vector<unsigned char> buf_;
+    size_t buf_size_;
+    std::unique_ptr<unsigned char[]> buf_;
     std::unique_ptr<zipfmt::Cipher> cipher_;
     z_stream z_{};
     bool inflating_ = false;
@@ -311,12 +339,6 @@ std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool prob
         errno = ENOTSUP; // another method, or strong encryption
         return nullptr;
     }
-    IoCursor in(&st->channel, 4096);
-    const int64_t data = zipfmt::data_offset(in, st->dir, c);
-    if (data < 0) {
-        errno = EIO;
-        return nullptr;
-    }
     std::string password;
     if (c.flag & 1) {
         if (!g_preset_password.empty())
@@ -326,7 +348,7 @@ std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool prob
             return nullptr;
         }
     }
-    auto s = std::make_unique<ZipStream>(&st->channel, c, data, std::move(password));
+    auto s = std::make_unique<ZipStream>(st, c, std::move(password));
     if (!s->open()) return nullptr;
     return s;
 }

@@ -1,0 +1,70 @@
+# Archives: listing and extracting a zip of 100,000 small entries and a zip of about 1 GiB, and
+# packing trees into .zip and .tar.gz; tpfs against unzip, bsdtar, 7z, zip and tar.
+# Sourced by bench/run (bench/lib.sh is loaded). Needs about 6 GiB in $BENCH_TMP.
+set -euo pipefail
+
+dir=$BENCH_TMP/archives
+mkdir -p "$dir"
+
+# 100,000 files of 64 to 400 bytes in 1,000 folders.
+small=$dir/small
+if [ ! -d "$small" ]; then
+    mkdir -p "$small"
+    awk -v root="$small" 'BEGIN {
+        srand(7)
+        for (d = 0; d < 1000; d++) system("mkdir -p " root "/d" d)
+        for (i = 0; i < 100000; i++) {
+            f = root "/d" (i % 1000) "/file" i ".txt"
+            n = 64 + int(rand() * 336)
+            s = ""
+            while (length(s) < n) s = s "entry " i " line " length(s) " of a small text file\n"
+            printf "%s", substr(s, 1, n) > f
+            close(f)
+        }
+    }'
+fi
+# About 1 GiB of zip: text that deflates to three quarters of its size, in 14 files.
+big=$dir/big
+if [ ! -d "$big" ]; then
+    mkdir -p "$big"
+    for i in $(seq 1 14); do head -c 75000000 /dev/urandom | base64 -w 100 > "$big/part$i.txt"; done
+fi
+[ -f "$dir/small.zip" ] || (cd "$small" && zip -q -r -1 "$dir/small.zip" .)
+[ -f "$dir/big.zip" ] || (cd "$big" && zip -q -r -1 "$dir/big.zip" .)
+pack_big=$dir/pack-big # 2 of the big files: 200 MB to deflate at level 9
+if [ ! -d "$pack_big" ]; then mkdir -p "$pack_big" && cp "$big/part1.txt" "$big/part2.txt" "$pack_big/"; fi
+
+out=$dir/out
+fresh() { rm -rf "$out" && mkdir -p "$out"; settle; }
+
+for set in small big; do
+    zip=$dir/$set.zip
+    label="zip of $( [ $set = small ] && echo '100k entries' || echo '1 GiB')"
+
+    fresh; measure "ls-ours" "$TPFS" ls -R "$zip/"
+    fresh; measure "unzip -l" unzip -l "$zip"
+    fresh; measure "bsdtar -tf" bsdtar -tf "$zip"
+    fresh; measure "7z l" 7z l "$zip"
+    for theirs in "unzip -l" "bsdtar -tf" "7z l"; do row "ls -R, $label" "ls-ours" "$theirs"; done
+
+    fresh; measure "cp-ours" "$TPFS" cp -r "$zip/" "$out"
+    fresh; measure "unzip -q" unzip -q "$zip" -d "$out"
+    fresh; measure "bsdtar -xf" bsdtar -xf "$zip" -C "$out"
+    fresh; measure "7z x" 7z x -y -o"$out" "$zip"
+    for theirs in "unzip -q" "bsdtar -xf" "7z x"; do row "cp -r, $label" "cp-ours" "$theirs"; done
+done
+
+for set in small pack-big; do
+    tree=$dir/$set
+    label=$( [ $set = small ] && echo '100k files' || echo '200 MB')
+    fresh; measure "pack-zip" "$TPFS" pack zip "$out/a.zip" "$tree"
+    fresh; cd "$dir"; measure "zip -r -9" zip -q -r -9 "$out/a.zip" "$set"; cd - >/dev/null
+    row "pack .zip, $label" "pack-zip" "zip -r -9"
+    fresh; measure "pack-tgz" "$TPFS" pack tgz "$out/a.tgz" "$tree"
+    fresh; cd "$dir"; measure "tar czf" tar czf "$out/a.tgz" "$set"; cd - >/dev/null
+    # gzip members are written at level 9; tar czf uses gzip's default 6. The same level:
+    fresh; cd "$dir"; measure "tar cf | gzip -9" bash -c 'tar cf - "$1" | gzip -9 > "$2"' _ "$set" "$out/a.tgz"; cd - >/dev/null
+    row "pack .tar.gz, $label" "pack-tgz" "tar czf"
+    row "pack .tar.gz, $label" "pack-tgz" "tar cf | gzip -9"
+done
+rm -rf "$out"
