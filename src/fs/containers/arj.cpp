@@ -218,36 +218,17 @@ FSDriver* arj_mount_file(FSFile* file) {
     return container_new(&kArjClass, file, st.release());
 }
 
-FSDriver* arj_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    if (!(mode & kOpenExisting)) {
-        errno = EROFS; // this class reads only
-        return nullptr;
-    }
-    FSFile* f = container_open_file(parent, path, kOpenProbe);
-    if (!f) return nullptr;
-    FSDriver* d = arj_mount_file(f);
-    if (!d) file_close(&f);
-    return d;
+FSDriver* arj_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, arj_mount_file, nullptr);
 }
 
 FSFile* arj_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    if (mode & (kOpenWrite | kOpenCreate)) {
-        errno = EROFS;
-        return nullptr;
-    }
     auto* st = state_of<ArjState>(d);
-    const FSEntryTree* t = container_tree(d);
-    if (!t) return nullptr;
-    const int32_t n = t->lookup(path);
-    if (n < 0) {
-        errno = n == FSEntryTree::kRoot ? EISDIR : ENOENT;
-        return nullptr;
-    }
+    const FSEntryTree* t = nullptr;
+    const int32_t n = container_tree_file(d, path, mode, &t);
+    if (n < 0) return nullptr;
     const FSEntry& e = t->node(n).entry;
-    if (e.is_directory()) {
-        errno = EISDIR;
-        return nullptr;
-    }
     const ArjMember& m = st->members[static_cast<size_t>(t->tag(n))];
     if (m.header.flags & arj::kFlagGarbled) {
         errno = EACCES; // encrypted with a password this reader does not know

@@ -161,18 +161,15 @@ FSDriver* bzip2_mount_file(FSFile* file) {
     return single_member_create(&kBzipClass, st.release());
 }
 
-FSDriver* bzip2_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    const bool existing = (mode & kOpenExisting) != 0;
-    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
-    if (!f) return nullptr;
-    if (existing) {
-        FSDriver* d = bzip2_mount_file(f);
-        if (!d) file_close(&f);
-        return d;
-    }
+FSDriver* bzip2_create(FSFile* f, const std::string&) {
     auto* st = new Bzip2State(f);
     st->writing = true;
     return single_member_create(&kBzipClass, st);
+}
+
+FSDriver* bzip2_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                           const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, bzip2_mount_file, bzip2_create);
 }
 
 } // namespace

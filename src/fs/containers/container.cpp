@@ -22,17 +22,90 @@ FSDriver* container_new(const FSDriverClass* cls, FSFile* file, ContainerState* 
     return d;
 }
 
-void container_abandon(ContainerState* st) {
-    if (st->file) st->io.close(st->io.opaque, st->handle);
-    st->file = nullptr;
-}
+namespace {
 
-FSFile* container_open_file(FSDriver* parent, const std::string& path, int open_mode) {
+FSFile* open_container_file(FSDriver* parent, const std::string& path, int open_mode) {
     if (!parent || !parent->cls->open_file) {
         errno = EINVAL;
         return nullptr;
     }
     return parent->cls->open_file(parent, path, open_mode, nullptr);
+}
+
+} // namespace
+
+FSDriver* container_mount_path(FSDriver* parent, const std::string& path, int mode,
+                               const std::string& argument, FSDriver* (*mount_file)(FSFile*),
+                               FSDriver* (*create)(FSFile* file, const std::string& argument)) {
+    const bool existing = (mode & kOpenExisting) != 0;
+    if (!existing && !create) {
+        errno = EROFS;
+        return nullptr;
+    }
+    FSFile* f = open_container_file(parent, path, existing ? kOpenProbe : kOpenNew);
+    if (!f) return nullptr;
+    if (!existing) return create(f, argument);
+    FSDriver* d = mount_file(f);
+    if (!d) {
+        const int saved = errno;
+        file_close(&f);
+        errno = saved;
+    }
+    return d;
+}
+
+std::string container_member_name(const std::string& path) {
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            if (!out.empty()) out += '/';
+            out.append(path, start, end - start);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+int32_t container_tree_file(FSDriver* d, const std::string& path, int mode, const FSEntryTree** tree) {
+    if (mode & (kOpenWrite | kOpenCreate)) {
+        errno = EROFS;
+        return -1;
+    }
+    const FSEntryTree* t = container_tree(d);
+    if (!t) return -1;
+    const int32_t n = t->lookup(path);
+    if (n < 0 || t->node(n).entry.is_directory()) {
+        errno = n == FSEntryTree::kNotFound ? ENOENT : EISDIR;
+        return -1;
+    }
+    *tree = t;
+    return n;
+}
+
+int64_t container_write_only_read(FSFile*, void*, size_t) {
+    errno = EBADF;
+    return -1;
+}
+
+int container_write_only_seek(FSFile* f, int64_t offset, int origin) {
+    // A stream being written can only stay where it is.
+    const int64_t here = f->ops->tell(f);
+    if ((origin == kSeekSet ? offset : here + offset) == here && origin != kSeekEnd) return 0;
+    errno = ESPIPE;
+    return -1;
+}
+
+int container_file_path(FSFile* f, std::string* out) {
+    *out = f->path;
+    return 0;
+}
+
+void container_abandon(ContainerState* st) {
+    if (st->file) st->io.close(st->io.opaque, st->handle);
+    st->file = nullptr;
 }
 
 int container_finish(FSDriver* d) {

@@ -47,10 +47,28 @@ template <class T> T* state_of(FSDriver* d) {
 // Makes the driver of `cls` over an open container file with `state` (owned by the driver from
 // here on); the parent is the file's driver.
 FSDriver* container_new(const FSDriverClass* cls, FSFile* file, ContainerState* state);
+// mount_path of a container class. With kOpenExisting in `mode` the file is opened for probing
+// and mounted by `mount_file`; otherwise it is created (truncated) and handed to `create`, which
+// takes it over in every case (nullptr: the class only reads). nullptr with errno on failure.
+FSDriver* container_mount_path(FSDriver* parent, const std::string& path, int mode,
+                               const std::string& argument, FSDriver* (*mount_file)(FSFile*),
+                               FSDriver* (*create)(FSFile* file, const std::string& argument));
+
+// A path as a member name to write: '/' separated, no empty components, no trailing separator.
+std::string container_member_name(const std::string& path);
+
+// The entry-tree node of a file to open for reading: answers the node, or -1 with errno EROFS
+// (a write mode), ENOENT, EISDIR. *tree receives the tree.
+int32_t container_tree_file(FSDriver* driver, const std::string& path, int mode, const FSEntryTree** tree);
+
+// File operations shared by the write-only member files of the writers: reading fails (EBADF),
+// seeking succeeds only to where the file is (tell), path answers the path it was opened with.
+int64_t container_write_only_read(FSFile* f, void* buf, size_t n);
+int container_write_only_seek(FSFile* f, int64_t offset, int origin);
+int container_file_path(FSFile* f, std::string* out);
+
 // Lets go of the container file without closing it (a mount that failed: its caller keeps the file).
 void container_abandon(ContainerState* state);
-// Opens `path` in `parent` with `open_mode` for a class's mount_path. nullptr with errno set.
-FSFile* container_open_file(FSDriver* parent, const std::string& path, int open_mode);
 
 // Finishes a container at once rather than at its last release (a writer learns here whether
 // the archive was completed): runs finish() and closes the container file. Answers 0, or -1 when

@@ -71,9 +71,9 @@ class IoCursor {
   private:
     struct Block {
         std::unique_ptr<unsigned char[]> data; // made at first use, not cleared: it is read into
-        int64_t start = 0; // file offset of data[0]
-        size_t len = 0;    // bytes valid
-        uint64_t used = 0; // when it was last read from
+        int64_t start = 0;                     // file offset of data[0]
+        size_t len = 0;                        // bytes valid
+        uint64_t used = 0;                     // when it was last read from
     };
     void drop_read_blocks();
 

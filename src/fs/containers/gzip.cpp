@@ -254,18 +254,15 @@ FSDriver* gzip_mount_file(FSFile* file) {
     return single_member_create(&kGzipClass, st.release());
 }
 
-FSDriver* gzip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    const bool existing = (mode & kOpenExisting) != 0;
-    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
-    if (!f) return nullptr;
-    if (existing) {
-        FSDriver* d = gzip_mount_file(f);
-        if (!d) file_close(&f);
-        return d;
-    }
+FSDriver* gzip_create(FSFile* f, const std::string&) {
     auto* st = new GzipState(f);
     st->writing = true;
     return single_member_create(&kGzipClass, st);
+}
+
+FSDriver* gzip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                          const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, gzip_mount_file, gzip_create);
 }
 
 } // namespace

@@ -128,20 +128,8 @@ int writer_close(FSFile* f) {
     return 0;
 }
 
-int64_t writer_read(FSFile*, void*, size_t) {
-    errno = EBADF;
-    return -1;
-}
-
 int64_t writer_tell(FSFile* f) {
     return mw(f)->written;
-}
-
-int writer_seek(FSFile* f, int64_t offset, int origin) {
-    const int64_t here = writer_tell(f);
-    if ((origin == kSeekSet ? offset : here + offset) == here) return 0;
-    errno = ESPIPE;
-    return -1;
 }
 
 int writer_stat(FSFile* f, FSEntry* out) {
@@ -150,22 +138,17 @@ int writer_stat(FSFile* f, FSEntry* out) {
     return 0;
 }
 
-int writer_path(FSFile* f, std::string* out) {
-    *out = f->path;
-    return 0;
-}
-
 int writer_error(FSFile* f) {
     return mw(f)->failed ? EIO : 0;
 }
 
 const FSFileOps kWriterOps = {.close = writer_close,
-                              .read = writer_read,
+                              .read = container_write_only_read,
                               .write = writer_write,
-                              .seek = writer_seek,
+                              .seek = container_write_only_seek,
                               .tell = writer_tell,
                               .stat = writer_stat,
-                              .path = writer_path,
+                              .path = container_file_path,
                               .error = writer_error};
 
 } // namespace

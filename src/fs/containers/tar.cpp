@@ -251,37 +251,18 @@ int member_stat(FSFile* f, FSEntry* out) {
     return 0;
 }
 
-int member_path(FSFile* f, std::string* out) {
-    *out = f->path;
-    return 0;
-}
-
 int member_error(FSFile* f) {
     return mw(f)->failed ? EIO : 0;
 }
 
-int64_t member_read(FSFile*, void*, size_t) {
-    errno = EBADF;
-    return -1;
-}
-
-int member_seek(FSFile* f, int64_t offset, int origin) {
-    // Only "stay where you are" can be honoured by a stream of records.
-    const int64_t here = member_tell(f);
-    const int64_t to = origin == kSeekSet ? offset : here + offset;
-    if (to == here) return 0;
-    errno = ESPIPE;
-    return -1;
-}
-
 const FSFileOps kWriterOps = {.close = member_close,
-                              .read = member_read,
+                              .read = container_write_only_read,
                               .write = member_write,
-                              .seek = member_seek,
+                              .seek = container_write_only_seek,
                               .tell = member_tell,
                               .stat = member_stat,
                               .set_length = member_set_length,
-                              .path = member_path,
+                              .path = container_file_path,
                               .error = member_error};
 
 int TarState::finish() {
@@ -291,22 +272,6 @@ int TarState::finish() {
     out.reset();
     if (!ok) errno = channel.error() ? channel.error() : EIO;
     return ok ? 0 : -1;
-}
-
-// Member names as the writer stores them: relative, '/' separated, no empty components.
-std::string clean_name(const std::string& path) {
-    std::string out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) {
-            if (!out.empty()) out += '/';
-            out.append(path, start, end - start);
-        }
-        start = end + 1;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,25 +294,22 @@ FSDriver* tar_mount_file(FSFile* file) {
     return container_new(&kTarClass, file, st.release());
 }
 
-FSDriver* tar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    const bool existing = (mode & kOpenExisting) != 0;
-    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
-    if (!f) return nullptr;
-    if (existing) {
-        FSDriver* d = tar_mount_file(f);
-        if (!d) file_close(&f);
-        return d;
-    }
+FSDriver* tar_create(FSFile* f, const std::string&) {
     auto* st = new TarState(f);
     st->writing = true;
     st->out = std::make_unique<IoCursor>(&st->channel);
     return container_new(&kTarClass, f, st);
 }
 
+FSDriver* tar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, tar_mount_file, tar_create);
+}
+
 int tar_stat(FSDriver* d, const std::string& path, FSEntry* out) {
     if (state_of<TarState>(d)->writing) {
         // Nothing of an archive being written can be looked at but its root.
-        if (!clean_name(path).empty()) {
+        if (!container_member_name(path).empty()) {
             errno = ENOENT;
             return -1;
         }
@@ -367,7 +329,7 @@ FSDir* tar_open_dir(FSDriver* d, const std::string& path) {
 
 int tar_make_dir(FSDriver* d, const std::string& path, int64_t time) {
     auto* st = state_of<TarState>(d);
-    const std::string name = clean_name(path);
+    const std::string name = container_member_name(path);
     if (!st->writing || name.empty()) {
         errno = st->writing ? EINVAL : EROFS;
         return -1;
@@ -384,22 +346,10 @@ int tar_make_dir(FSDriver* d, const std::string& path, int64_t time) {
 FSFile* tar_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry) {
     auto* st = state_of<TarState>(d);
     if (!st->writing) {
-        if (mode & (kOpenWrite | kOpenCreate)) {
-            errno = EROFS;
-            return nullptr;
-        }
-        const FSEntryTree* t = container_tree(d);
-        if (!t) return nullptr;
-        const int32_t n = t->lookup(path);
-        if (n == FSEntryTree::kNotFound || n == FSEntryTree::kRoot) {
-            errno = n == FSEntryTree::kRoot ? EISDIR : ENOENT;
-            return nullptr;
-        }
+        const FSEntryTree* t = nullptr;
+        const int32_t n = container_tree_file(d, path, mode, &t);
+        if (n < 0) return nullptr;
         const FSEntry& e = t->node(n).entry;
-        if (e.is_directory()) {
-            errno = EISDIR;
-            return nullptr;
-        }
         if (t->tag(n) == kUnreadable) {
             errno = ENOTSUP;
             return nullptr;
@@ -414,7 +364,7 @@ FSFile* tar_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
         errno = EBUSY;
         return nullptr;
     }
-    const std::string name = clean_name(path);
+    const std::string name = container_member_name(path);
     if (name.empty()) {
         errno = EINVAL;
         return nullptr;

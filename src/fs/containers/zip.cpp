@@ -585,21 +585,9 @@ int writer_close(FSFile* f) {
     return 0;
 }
 
-int64_t writer_read(FSFile*, void*, size_t) {
-    errno = EBADF;
-    return -1;
-}
-
 int64_t writer_tell(FSFile* f) {
     EntryWriter* w = ew(f);
     return w->opened ? w->written : static_cast<int64_t>(w->spool.size());
-}
-
-int writer_seek(FSFile* f, int64_t offset, int origin) {
-    const int64_t here = writer_tell(f);
-    if ((origin == kSeekSet ? offset : here + offset) == here) return 0;
-    errno = ESPIPE;
-    return -1;
 }
 
 int writer_stat(FSFile* f, FSEntry* out) {
@@ -608,23 +596,18 @@ int writer_stat(FSFile* f, FSEntry* out) {
     return 0;
 }
 
-int writer_path(FSFile* f, std::string* out) {
-    *out = f->path;
-    return 0;
-}
-
 int writer_error(FSFile* f) {
     return ew(f)->failed ? EIO : 0;
 }
 
 const FSFileOps kWriterOps = {.close = writer_close,
-                              .read = writer_read,
+                              .read = container_write_only_read,
                               .write = writer_write,
-                              .seek = writer_seek,
+                              .seek = container_write_only_seek,
                               .tell = writer_tell,
                               .stat = writer_stat,
                               .set_length = writer_set_length,
-                              .path = writer_path,
+                              .path = container_file_path,
                               .error = writer_error};
 // With a compression password the copy routine goes through copy_from (CRC first).
 const FSFileOps kEncryptingWriterOps = [] {
@@ -642,22 +625,6 @@ int ZipState::finish() {
         return -1;
     }
     return 0;
-}
-
-// A path as an entry name: '/' separated, no empty components, no trailing separator.
-std::string clean_name(const std::string& path) {
-    std::string out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) {
-            if (!out.empty()) out += '/';
-            out.append(path, start, end - start);
-        }
-        start = end + 1;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,16 +645,7 @@ FSDriver* zip_mount_file(FSFile* file) {
     return container_new(&kZipClass, file, st.release());
 }
 
-FSDriver* zip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
-                         const std::string& argument) {
-    const bool existing = (mode & kOpenExisting) != 0;
-    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
-    if (!f) return nullptr;
-    if (existing) {
-        FSDriver* d = zip_mount_file(f);
-        if (!d) file_close(&f);
-        return d;
-    }
+FSDriver* zip_create(FSFile* f, const std::string& argument) {
     auto* st = new ZipState(f);
     st->writing = true;
     if (!argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos)
@@ -703,6 +661,11 @@ FSDriver* zip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
     return d;
 }
 
+FSDriver* zip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, zip_mount_file, zip_create);
+}
+
 int zip_is_read_only(FSDriver* d) {
     return state_of<ZipState>(d)->writing ? 0 : 1;
 }
@@ -710,13 +673,13 @@ int zip_is_read_only(FSDriver* d) {
 int zip_stat(FSDriver* d, const std::string& path, FSEntry* out) {
     auto* st = state_of<ZipState>(d);
     if (!st->writing) return container_tree_stat(d, path, out);
-    const std::string name = clean_name(path);
+    const std::string name = container_member_name(path);
     if (name.empty()) {
         if (out) *out = FSEntryTree::implicit_folder(false);
         return 0;
     }
     // Of an archive being written only the entry in progress can be looked at.
-    if (st->open_member && clean_name(st->open_member->path) == name) {
+    if (st->open_member && container_member_name(st->open_member->path) == name) {
         if (out) writer_stat(st->open_member, out);
         return 0;
     }
@@ -734,7 +697,7 @@ FSDir* zip_open_dir(FSDriver* d, const std::string& path) {
 
 int zip_make_dir(FSDriver* d, const std::string& path, int64_t time) {
     auto* st = state_of<ZipState>(d);
-    const std::string name = clean_name(path);
+    const std::string name = container_member_name(path);
     if (!st->writing || name.empty() || st->open_member) {
         errno = !st->writing ? EROFS : name.empty() ? EINVAL : EBUSY;
         return -1;
@@ -753,28 +716,16 @@ FSFile* zip_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
     auto* st = state_of<ZipState>(d);
     const bool write = (mode & (kOpenWrite | kOpenCreate)) != 0;
     if (!st->writing) {
-        if (write) {
-            errno = EROFS;
-            return nullptr;
-        }
-        const FSEntryTree* t = container_tree(d);
-        if (!t) return nullptr;
-        const int32_t n = t->lookup(path);
-        if (n < 0) {
-            errno = n == FSEntryTree::kRoot ? EISDIR : ENOENT;
-            return nullptr;
-        }
+        const FSEntryTree* t = nullptr;
+        const int32_t n = container_tree_file(d, path, mode, &t);
+        if (n < 0) return nullptr;
         const FSEntry& e = t->node(n).entry;
-        if (e.is_directory()) {
-            errno = EISDIR;
-            return nullptr;
-        }
         const ZipEntry& z = st->entries[static_cast<size_t>(t->tag(n))];
         std::unique_ptr<ZipStream> s = open_entry(st, z, mode == kOpenProbe);
         if (!s) return nullptr;
         return member_file_new(d, path, e, std::move(s), static_cast<int64_t>(z.central.size));
     }
-    const std::string name = clean_name(path);
+    const std::string name = container_member_name(path);
     if (!write || name.empty() || st->open_member) {
         errno = !write ? EACCES : name.empty() ? EINVAL : EBUSY;
         return nullptr;

@@ -1,5 +1,7 @@
 #include "fs/containers/container_test_support.h"
 
+#include "fs/containers/container.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -131,6 +133,30 @@ std::string read_through(FSRoot* root, const std::string& path) {
     std::string out = read_file_of(r.location.driver, inner);
     location_release(&r.location);
     return out;
+}
+
+void pack_tree(FSRoot* root, const FSDriverClass& cls, const std::string& source, const std::string& target,
+               const std::string& argument) {
+    FSDriver* host = root->host;
+    FSDriver* d = cls.mount_path(root, host, target.substr(1), 0, argument);
+    ASSERT_NE(d, nullptr);
+    FSTreeList list;
+    ASSERT_EQ(list_tree(host, source.substr(1), &list), 0);
+    FSCopyParams params;
+    EXPECT_EQ(copy_tree(d, "", host, source.substr(1), list, &params), 0);
+    EXPECT_EQ(container_finish(d), 0);
+    driver_release(&d);
+}
+
+void pack_one(FSRoot* root, const FSDriverClass& cls, const std::string& target, const std::string& source) {
+    FSDriver* host = root->host;
+    FSDriver* d = cls.mount_path(root, host, target.substr(1), 0, "");
+    ASSERT_NE(d, nullptr);
+    FSCopyParams params;
+    const std::string name = std::filesystem::path(source).filename().string();
+    EXPECT_EQ(copy_file(d, host, name, source.substr(1), nullptr, &params), 1);
+    EXPECT_EQ(container_finish(d), 0);
+    driver_release(&d);
 }
 
 RunResult must_run(const std::vector<std::string>& argv, const std::string& cwd) {

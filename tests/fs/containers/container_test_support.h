@@ -40,6 +40,14 @@ std::string read_through(fs::FSRoot* root, const std::string& path);
 // Mounts the container at `path` (a file on host) and answers the driver (one reference held).
 fs::FSDriver* mount(fs::FSRoot* root, const std::string& path);
 
+// Packs a host folder into a new container of `cls` (host paths), as `tpfs pack` does: the
+// folder's content at the container's root. `argument` is the mount argument (zip: the level).
+void pack_tree(fs::FSRoot* root, const fs::FSDriverClass& cls, const std::string& source,
+               const std::string& target, const std::string& argument = {});
+// Writes one host file as the member of a new single-member container (gzip, bzip2).
+void pack_one(fs::FSRoot* root, const fs::FSDriverClass& cls, const std::string& target,
+              const std::string& source);
+
 // Runs a command in `cwd` and fails the test when it exits non-zero.
 RunResult must_run(const std::vector<std::string>& argv, const std::string& cwd = {});
 

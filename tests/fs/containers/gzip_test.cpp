@@ -82,22 +82,10 @@ TEST_F(CompressedFixture, EmptyDamagedAndCutShort) {
     EXPECT_TRUE(copy_prefixes().empty()); // no copy is left of a member that could not be read
 }
 
-// Writes one member into a new single-member container, as `tpfs pack gz|bz2` does.
-void pack_one(FSRoot* root, const FSDriverClass& cls, const std::string& target, const std::string& source) {
-    FSDriver* host = root->host;
-    FSDriver* d = cls.mount_path(root, host, target.substr(1), 0, "");
-    ASSERT_NE(d, nullptr);
-    FSCopyParams params;
-    const std::string name = std::filesystem::path(source).filename().string();
-    EXPECT_EQ(copy_file(d, host, name, source.substr(1), nullptr, &params), 1);
-    EXPECT_EQ(container_finish(d), 0);
-    driver_release(&d);
-}
-
 TEST_F(CompressedFixture, GzipWrittenExactly) {
     const std::string t = text();
     test::write_file(dir / "in.txt", t);
-    pack_one(&root.root, kGzipClass, at("out.gz"), at("in.txt"));
+    test::pack_one(&root.root, kGzipClass, at("out.gz"), at("in.txt"));
     const std::string gz = test::read_file(dir / "out.gz");
     ASSERT_GT(gz.size(), 18u);
     EXPECT_EQ(gz.substr(0, 4), std::string("\x1F\x8B\x08\x08", 4)); // magic, deflate, a name follows
@@ -119,7 +107,7 @@ TEST_F(CompressedFixture, GzipWrittenExactly) {
 TEST_F(CompressedFixture, Bzip2ReadAndWritten) {
     const std::string t = text();
     test::write_file(dir / "b.txt", t);
-    pack_one(&root.root, kBzipClass, at("ours.txt.bz2"), at("b.txt"));
+    test::pack_one(&root.root, kBzipClass, at("ours.txt.bz2"), at("b.txt"));
     EXPECT_EQ(test::read_file(dir / "ours.txt.bz2").substr(0, 4), "BZh9");
     EXPECT_EQ(members(at("ours.txt.bz2")), test::digest({{"ours.txt", t}})); // named after the container
     if (!test::have_tool("bzip2")) return;

@@ -45,21 +45,8 @@ TEST_F(TarFixture, ReadsWhatRealToolsWrite) {
     }
 }
 
-// Packs the sample tree with our writer, as `tpfs pack` does.
-void pack_tar(FSRoot* root, const std::string& source, const std::string& target) {
-    FSDriver* host = root->host;
-    FSDriver* t = kTarClass.mount_path(root, host, target.substr(1), 0, "");
-    ASSERT_NE(t, nullptr);
-    FSTreeList list;
-    ASSERT_EQ(list_tree(host, source.substr(1), &list), 0);
-    FSCopyParams params;
-    EXPECT_EQ(copy_tree(t, "", host, source.substr(1), list, &params), 0);
-    EXPECT_EQ(container_finish(t), 0);
-    driver_release(&t);
-}
-
 TEST_F(TarFixture, WrittenArchivesPassTheRealTools) {
-    pack_tar(&root.root, src(), at("ours.tar"));
+    test::pack_tree(&root.root, kTarClass, src(), at("ours.tar"));
     EXPECT_EQ(test::read_container(&root.root, at("ours.tar")), expected);
     if (test::have_tool("tar")) {
         const auto listing = must_run({"tar", "-tvf", at("ours.tar")});

@@ -153,23 +153,9 @@ TEST_F(ZipFixture, ZipBehindAStubAndFalseSignatures) {
     EXPECT_EQ(test::read_through(&root.root, sfx + "/docs/readme.txt"), "Read me.\n");
 }
 
-// Packs the sample tree with our writer, as `tpfs pack` does.
-void pack_zip(FSRoot* root, const std::string& source, const std::string& target,
-              const std::string& level = "") {
-    FSDriver* host = root->host;
-    FSDriver* z = kZipClass.mount_path(root, host, target.substr(1), 0, level);
-    ASSERT_NE(z, nullptr);
-    FSTreeList list;
-    ASSERT_EQ(list_tree(host, source.substr(1), &list), 0);
-    FSCopyParams params;
-    EXPECT_EQ(copy_tree(z, "", host, source.substr(1), list, &params), 0);
-    EXPECT_EQ(container_finish(z), 0);
-    driver_release(&z);
-}
-
 TEST_F(ZipFixture, WrittenArchivesPassTheRealTools) {
     const std::string zip = (dir / "ours.zip").string();
-    pack_zip(&root.root, src(), zip);
+    test::pack_tree(&root.root, kZipClass, src(), zip);
     EXPECT_EQ(test::read_container(&root.root, zip), expected);
     if (test::have_tool("unzip")) {
         must_run({"unzip", "-tq", zip});
@@ -180,7 +166,7 @@ TEST_F(ZipFixture, WrittenArchivesPassTheRealTools) {
 
     zip_set_compression_password("pass word");
     const std::string enc = (dir / "enc.zip").string();
-    pack_zip(&root.root, src(), enc, "0");
+    test::pack_tree(&root.root, kZipClass, src(), enc, "0");
     zip_set_compression_password("");
     if (test::have_tool("unzip")) must_run({"unzip", "-tq", "-P", "pass word", enc});
     if (test::have_tool("7z")) {
@@ -272,7 +258,7 @@ TEST_F(ZipFixture, ExtractAllKeepsEveryWriteInsideTheTarget) {
 
 TEST_F(ZipFixture, ExtractAllWritesTheTree) {
     const std::string zip = (dir / "ours.zip").string();
-    pack_zip(&root.root, src(), zip);
+    test::pack_tree(&root.root, kZipClass, src(), zip);
     FSDriver* d = test::mount(&root.root, zip);
     ASSERT_NE(d, nullptr);
     std::filesystem::create_directories(dir / "x");
