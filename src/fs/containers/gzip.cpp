@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include "fs/classes.h"
+#include "fs/containers/deflater.h"
 #include "fs/containers/single_member.h"
 #include "fs/path_rules.h"
 
@@ -140,29 +141,16 @@ class GzipStream final : public MemberStream {
 class GzipCompressor final : public Compressor {
   public:
     GzipCompressor(IoCursor* out, const std::string& name, int64_t mtime)
-        : out_(out), name_(name), mtime_(mtime) {
-        ok_ = deflateInit2(&z_, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-        init_ = ok_;
-    }
-    ~GzipCompressor() override {
-        if (init_) deflateEnd(&z_);
-    }
+        : out_(out), name_(name), mtime_(mtime),
+          deflater_(9, [out](unsigned char* data, size_t n) { return out->write(data, n) == n; }) {}
     bool write(const void* data, size_t n) override {
         if (!header()) return false;
         crc_ = crc32_z(crc_, static_cast<const Bytef*>(data), n);
         length_ += n;
-        z_.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
-        z_.avail_in = 0;
-        while (n > 0 && ok_) {
-            const size_t k = std::min<size_t>(n, 1u << 30);
-            z_.avail_in = static_cast<uInt>(k);
-            n -= k;
-            ok_ = pump(Z_NO_FLUSH);
-        }
-        return ok_;
+        return deflater_.write(data, n);
     }
     bool finish() override {
-        if (!header() || !pump(Z_FINISH)) return false;
+        if (!header() || !deflater_.finish()) return false;
         const auto crc = static_cast<uint32_t>(crc_);
         const auto len = static_cast<uint32_t>(length_);
         const unsigned char t[8] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24),
@@ -173,7 +161,7 @@ class GzipCompressor final : public Compressor {
   private:
     // The header goes out once, before the first data.
     bool header() {
-        if (header_done_ || !ok_) return ok_;
+        if (header_done_) return header_ok_;
         header_done_ = true;
         const auto t = static_cast<uint32_t>(mtime_);
         const unsigned char h[10] = {0x1F,
@@ -186,28 +174,17 @@ class GzipCompressor final : public Compressor {
                                      uint8_t(t >> 24),
                                      0,
                                      11};
-        ok_ = out_->write(h, sizeof h) == sizeof h;
-        if (ok_ && !name_.empty()) ok_ = out_->write(name_.c_str(), name_.size() + 1) == name_.size() + 1;
-        return ok_;
-    }
-    bool pump(int flush) {
-        unsigned char chunk[64 * 1024];
-        for (;;) {
-            z_.next_out = chunk;
-            z_.avail_out = sizeof chunk;
-            const int r = deflate(&z_, flush);
-            if (r == Z_STREAM_ERROR) return false;
-            const size_t have = sizeof chunk - z_.avail_out;
-            if (have > 0 && out_->write(chunk, have) != have) return false;
-            if (flush == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) return true;
-        }
+        header_ok_ = deflater_.ok() && out_->write(h, sizeof h) == sizeof h;
+        if (header_ok_ && !name_.empty())
+            header_ok_ = out_->write(name_.c_str(), name_.size() + 1) == name_.size() + 1;
+        return header_ok_;
     }
 
     IoCursor* out_;
     std::string name_;
     int64_t mtime_;
-    z_stream z_{};
-    bool init_ = false, ok_ = false, header_done_ = false;
+    RawDeflater deflater_;
+    bool header_done_ = false, header_ok_ = false;
     uLong crc_ = crc32(0, nullptr, 0);
     uint64_t length_ = 0;
 };

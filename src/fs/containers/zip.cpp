@@ -22,6 +22,7 @@
 
 #include "fs/classes.h"
 #include "fs/containers/container.h"
+#include "fs/containers/deflater.h"
 #include "fs/containers/zip_format.h"
 #include "fs/path_rules.h"
 #include "platform/codepage.h"
@@ -359,50 +360,22 @@ std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool prob
 // Deflates and encrypts one entry's data, handing minizip the finished bytes (a raw entry).
 class Encryptor {
   public:
-    Encryptor(ZipState* st, const std::string& password, uint32_t crc) : st_(st), cipher_(password) {
-        ok_ = deflating_ =
-            deflateInit2(&z_, st->level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+    Encryptor(ZipState* st, const std::string& password, uint32_t crc)
+        : cipher_(password), deflater_(st->level, [this, st](unsigned char* data, size_t n) {
+              cipher_.encrypt(data, n);
+              return zipWriteInFileInZip(st->zf, data, static_cast<unsigned>(n)) == ZIP_OK;
+          }) {
         unsigned char h[12];
         cipher_.make_header(h, crc);
-        ok_ = ok_ && zipWriteInFileInZip(st_->zf, h, sizeof h) == ZIP_OK;
+        header_ok_ = zipWriteInFileInZip(st->zf, h, sizeof h) == ZIP_OK;
     }
-    ~Encryptor() {
-        if (deflating_) deflateEnd(&z_);
-    }
-    bool write(const void* data, size_t n) {
-        z_.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
-        while (n > 0 && ok_) {
-            const size_t k = std::min<size_t>(n, 1u << 30);
-            z_.avail_in = static_cast<uInt>(k);
-            n -= k;
-            ok_ = pump(Z_NO_FLUSH);
-        }
-        return ok_;
-    }
-    bool finish() { return ok_ && pump(Z_FINISH); }
+    bool write(const void* data, size_t n) { return header_ok_ && deflater_.write(data, n); }
+    bool finish() { return header_ok_ && deflater_.finish(); }
 
   private:
-    bool put(unsigned char* data, size_t n) {
-        cipher_.encrypt(data, n);
-        return zipWriteInFileInZip(st_->zf, data, static_cast<unsigned>(n)) == ZIP_OK;
-    }
-    bool pump(int flush) {
-        unsigned char chunk[64 * 1024];
-        for (;;) {
-            z_.next_out = chunk;
-            z_.avail_out = sizeof chunk;
-            const int r = deflate(&z_, flush);
-            if (r == Z_STREAM_ERROR) return false;
-            const size_t have = sizeof chunk - z_.avail_out;
-            if (have > 0 && !put(chunk, have)) return false;
-            if (flush == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) return true;
-        }
-    }
-
-    ZipState* st_;
     zipfmt::Cipher cipher_;
-    z_stream z_{};
-    bool deflating_ = false, ok_ = false;
+    RawDeflater deflater_;
+    bool header_ok_ = false;
 };
 
 struct EntryWriter {
