@@ -24,13 +24,13 @@ class XrcCommandIds : public engine::CommandIds {
 // The program's shared instance.
 XrcCommandIds& command_ids();
 
-// The control named `name` below `parent`, checked to be a T. Null when there is none; a control
-// of another type is a fault in dp.xrc or in the caller and is reported as such.
+// The control named `name` below `parent` (or `parent` itself), checked to be a T. Null when
+// there is none, and null when the control has another type: that is a fault in dp.xrc or in the
+// caller, reported to the debug log.
 template <class T> T* find_control(wxWindow* parent, const wxString& name) {
     wxWindow* w = parent ? parent->FindWindow(command_id(name)) : nullptr;
     T* typed = dynamic_cast<T*>(w);
     if (w && !typed) wxLogDebug("control \"%s\" is a %s, not the type asked for", name, w->GetClassInfo()->GetClassName());
-    wxASSERT_MSG(!w || typed, "control \"" + name + "\" has another type");
     return typed;
 }
 

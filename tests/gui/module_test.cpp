@@ -4,6 +4,8 @@
 
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <memory>
@@ -69,6 +71,12 @@ TEST(Module, FirstRunOnceThenStoredOptions) {
     // popup_dp shows the first key the table binds: F8 (before Delete) for wxID_CLEAR, F5 for file_copy.
     EXPECT_EQ(m->popup_dp()->FindItem(wxID_CLEAR)->GetItemLabel().AfterFirst('\t'), "F8");
     EXPECT_EQ(m->popup_dp()->FindItem(command_id("file_copy"))->GetItemLabel().AfterFirst('\t'), "F5");
+    // Controls are found by resource name and type.
+    wxWindow* top = wxTheApp->GetTopWindow();
+    EXPECT_NE(tp::app::find_control<CKeyBar>(top, "toolbar_f"), nullptr);
+    EXPECT_NE(tp::app::find_control<wxStatusBar>(top, "statusbar"), nullptr);
+    EXPECT_EQ(tp::app::find_control<wxStatusBar>(top, "toolbar_f"), nullptr); // another type
+    EXPECT_EQ(tp::app::find_control<CKeyBar>(top, "no_such_control"), nullptr);
     m->options().EnableHiddenSystem = true;
     stop(m);
 
@@ -118,5 +126,28 @@ TEST(Module, SpecialFolderMenuEnablesOnlyExistingFolders) {
     EXPECT_TRUE(update(13));
     EXPECT_FALSE(update(0));  // Network: no equivalent
     EXPECT_FALSE(update(11)); // CD Burner: no equivalent
+    stop(m);
+}
+
+TEST(Module, KeysOfTheFrameReachTheirCommands) {
+    ModuleSandbox box;
+    auto m = start();
+    ASSERT_TRUE(m);
+    auto* frame = dynamic_cast<CPlainFrame*>(wxTheApp->GetTopWindow());
+    ASSERT_NE(frame, nullptr);
+    std::vector<wxString> reached;
+    for (const char* name : {"quick_key", "mode_quick", "file_copy", "disable9"}) {
+        frame->Bind(wxEVT_MENU, [&reached, name](wxCommandEvent&) { reached.push_back(name); }, command_id(name));
+    }
+    frame->Bind(wxEVT_MENU, [&reached](wxCommandEvent&) { reached.push_back("exit"); }, wxID_EXIT);
+    frame->Raise();
+    frame->SetFocus();
+    tp::test::pump(300);
+    wxUIActionSimulator keys;
+    keys.Char('Q', wxMOD_CONTROL); // bound to quick_key and then mode_quick: the first wins
+    tp::test::pump(200);
+    keys.Char(WXK_F5);
+    tp::test::pump(200);
+    EXPECT_EQ(reached, (std::vector<wxString>{"quick_key", "file_copy"}));
     stop(m);
 }
