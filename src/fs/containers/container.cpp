@@ -22,17 +22,13 @@ FSDriver* container_new(const FSDriverClass* cls, FSFile* file, ContainerState* 
     return d;
 }
 
-namespace {
-
-FSFile* open_container_file(FSDriver* parent, const std::string& path, int open_mode) {
+FSFile* container_open_file(FSDriver* parent, const std::string& path, int open_mode) {
     if (!parent || !parent->cls->open_file) {
         errno = EINVAL;
         return nullptr;
     }
     return parent->cls->open_file(parent, path, open_mode, nullptr);
 }
-
-} // namespace
 
 FSDriver* container_mount_path(FSDriver* parent, const std::string& path, int mode,
                                const std::string& argument, FSDriver* (*mount_file)(FSFile*),
@@ -42,7 +38,7 @@ FSDriver* container_mount_path(FSDriver* parent, const std::string& path, int mo
         errno = EROFS;
         return nullptr;
     }
-    FSFile* f = open_container_file(parent, path, existing ? kOpenProbe : kOpenNew);
+    FSFile* f = container_open_file(parent, path, existing ? kOpenProbe : kOpenNew);
     if (!f) return nullptr;
     if (!existing) return create(f, argument);
     FSDriver* d = mount_file(f);

@@ -67,6 +67,9 @@ int64_t container_write_only_read(FSFile* f, void* buf, size_t n);
 int container_write_only_seek(FSFile* f, int64_t offset, int origin);
 int container_file_path(FSFile* f, std::string* out);
 
+// Opens `path` in `parent` with `open_mode` for a class's mount_path. nullptr with errno set.
+FSFile* container_open_file(FSDriver* parent, const std::string& path, int open_mode);
+
 // Lets go of the container file without closing it (a mount that failed: its caller keeps the file).
 void container_abandon(ContainerState* state);
 
