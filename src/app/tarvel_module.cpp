@@ -345,7 +345,8 @@ void wxTarvelModule::create_main_window() {
     // The main frame of the program; the panes and the frame forms come with their features.
     auto* frame = new CPlainFrame(*this);
     wxTheApp->SetTopWindow(frame);
-    if (command_line_.tray) return;
+    // Starting hidden in the tray needs the tray icon; until the frame has one the window shows,
+    // so that the program is never left running out of reach.
     frame->Show();
 }
 
