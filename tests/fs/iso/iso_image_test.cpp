@@ -158,6 +158,21 @@ TEST(IsoImage, BootImagesFolder) {
     EXPECT_EQ(tree["readme"], "r");
     EXPECT_TRUE(tree.count("boot/boot.cat"));
 
+    // A hard-disk emulation image is as long as its master boot record's first partition reaches.
+    std::string disk(1 << 20, '\0');
+    uint8_t* mbr = reinterpret_cast<uint8_t*>(disk.data());
+    put_le32(mbr + 454, 63);
+    put_le32(mbr + 458, 1000);
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    make_tree(tmp / "hd", {{"hd.img", disk}});
+    ASSERT_TRUE(run_tool({"xorriso", "-as", "mkisofs", "-quiet", "-o", (tmp / "hd.iso").string(), "-b", "hd.img",
+                          "-hard-disk-boot", (tmp / "hd").string()}));
+    auto hd = open_image(tmp / "hd.iso");
+    ASSERT_TRUE(hd);
+    ASSERT_EQ(hd->image->build_tree(true), 0);
+    EXPECT_EQ(image_tree(*hd->image)["boot.images/harddisk.00"], disk.substr(0, (63 + 1000) * 512));
+
     // Without the boot folder, and with a damaged catalogue, the rest reads as before.
     auto plain = open_image(img);
     ASSERT_EQ(plain->image->build_tree(false), 0);
