@@ -173,6 +173,26 @@ TEST_F(IsoDriver, NotAnImageIsNotMounted) {
     location_release(&r.location);
 }
 
+// The compress command's "iso.zip": the image is written into an entry of a zip being made, a
+// stream that cannot seek.
+TEST_F(IsoDriver, PacksIntoAZipEntry) {
+    TP_REQUIRE_TOOL("unzip");
+    TP_REQUIRE_TOOL("bsdtar");
+    make_tree(tmp / "src", {{"a/b.txt", std::string(50000, 'b')}, {"c.txt", "c"}});
+    FSTreeList list;
+    ASSERT_EQ(list_tree(root.host(), (tmp / "src").string(), &list), 0);
+    FSDriver* zip = kZipClass.mount_path(&root.root, root.host(), (tmp / "out.iso.zip").string(), kOpenNew, "");
+    ASSERT_TRUE(zip);
+    FSDriver* image = kIsoClass.mount_path(&root.root, zip, "out.iso", kOpenNew, "");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cls->pack(image, root.host(), (tmp / "src").string(), &list, nullptr), 0);
+    driver_release(&image);
+    driver_release(&zip);
+    ASSERT_EQ(tp::test::run({"unzip", "-q", (tmp / "out.iso.zip").string(), "-d", (tmp / "unzipped").string()}).status,
+              0);
+    EXPECT_EQ(tree_diff(extracted_by_bsdtar(tmp / "unzipped/out.iso", tmp / "x"), read_tree(tmp / "src")), "");
+}
+
 TEST_F(IsoDriver, PackArgumentRoundTrip) {
     IsoPackSettings s;
     s.label = "L";
