@@ -69,6 +69,7 @@ void walk_rar4(const RarReadAt& read_at, int64_t pos, std::vector<RarFileHeader>
             f.host_value = h[15];
             f.host = f.host_value <= 2 ? RarHost::Windows : f.host_value == 3 ? RarHost::Unix : RarHost::Other;
             f.attributes = le32(h + 28);
+            f.unicode_name = (flags & 0x0200) != 0;
             out->push_back(f);
         }
         const uint64_t next = uint64_t(pos) + head_size + add_size;
@@ -108,6 +109,7 @@ void walk_rar5(const RarReadAt& read_at, int64_t pos, std::vector<RarFileHeader>
             h.host_value = static_cast<uint32_t>(std::min<uint64_t>(host, UINT32_MAX));
             h.host = host == 0 ? RarHost::Windows : host == 1 ? RarHost::Unix : RarHost::Other;
             h.attributes = static_cast<uint32_t>(attributes);
+            h.rar5 = true;
             out->push_back(h);
         }
         const uint64_t next = uint64_t(pos) + body_at + header_size + data_size;

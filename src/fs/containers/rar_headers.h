@@ -31,6 +31,8 @@ struct RarFileHeader {
     RarHost host = RarHost::Other;
     uint32_t host_value = 0; // the stored host number
     uint32_t attributes = 0; // Windows attribute bits or Unix mode, as stored
+    bool rar5 = false;
+    bool unicode_name = false; // RAR 4: the name has the archive's Unicode form (RAR 5: always UTF-8)
 };
 
 inline constexpr size_t kRarMaxHeaders = 1u << 22;

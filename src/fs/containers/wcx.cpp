@@ -1,9 +1,211 @@
+// "wcx": archives of any format a packer plug-in reads, and new archives written by one.
+//
+// Reading: mounting offers the local copy of the container to the loaded plug-ins (wcx_plugin.h)
+// and lists the members with the first that opens it. Opening a member extracts it under its file
+// name into a scratch folder under the temporary subfolder "wcx" and reads it from there; the
+// archive stays open for extraction between members, so members read in listing order take one
+// forward pass.
+//
+// Writing: mount_path without kOpenExisting, with a plug-in's extension (or file name) as its
+// argument, on a path in a local-disk driver gives a pack target: a driver whose only work is
+// `pack`, which hands a whole listed tree of a local-disk folder to the plug-in.
+#include <cerrno>
+#include <unordered_map>
+
 #include "fs/classes.h"
+#include "fs/containers/library_container.h"
+#include "fs/containers/wcx_plugin.h"
+#include "fs/host.h"
+#include "fs/path_rules.h"
 
 namespace tp::fs {
 
-// The operations of this class are not written yet: resolution passes it over.
-const FSDriverClass kWcxClass = {
-    .capabilities = 0x15, .name = "wcx", .extension = "wcx", .separator = '/', .unix_mode = false};
+namespace {
+
+struct WcxState final : LibraryState {
+    using LibraryState::LibraryState;
+    std::unique_ptr<WcxArchive> archive;
+};
+
+LibraryState* wcx_open(FSFile* file, const std::string& local_path) {
+    auto st = std::make_unique<WcxState>(file);
+    st->archive = WcxArchive::open(local_path);
+    std::vector<FSEntry> entries;
+    if (!st->archive || st->archive->list(&entries) != 0) return nullptr;
+    st->tree = std::make_unique<FSEntryTree>(false);
+    for (size_t i = 0; i < entries.size(); ++i)
+        st->tree->add(std::move(entries[i]), static_cast<int64_t>(i));
+    return st.release();
+}
+
+FSDriver* wcx_mount_file(FSFile* file) {
+    if (wcx_count() == 0) { // no plug-in: spare the local copy
+        errno = EINVAL;
+        return nullptr;
+    }
+    return library_mount(&kWcxClass, file, "wcx", wcx_open);
+}
+
+FSFile* wcx_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
+    int32_t node = 0;
+    const FSTreeNode* n = library_member(d, path, mode, &node);
+    if (!n) return nullptr;
+    WcxState* st = state_of<WcxState>(d);
+    const std::string folder = library_scratch_folder(d, "wcx");
+    if (folder.empty()) return nullptr;
+    const std::string name = library_base_name(path);
+    FSEntry entry = n->entry;
+    if (st->archive->extract(static_cast<int>(st->tree->tag(node)), folder + "/" + name, &entry) != 0) {
+        const int saved = errno;
+        rmdir(folder.c_str());
+        errno = saved;
+        return nullptr;
+    }
+    entry.name = n->entry.name; // the header's is the full name
+    return library_open_extracted(d, path, entry, folder, name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pack targets
+
+struct PackTarget {
+    WcxPlugin* plugin;
+    std::string local_path; // the archive to write
+};
+
+PackTarget* target_of(FSDriver* d) { return static_cast<PackTarget*>(d->state); }
+
+void target_release(FSDriver** slot) {
+    FSDriver* d = *slot;
+    *slot = nullptr;
+    if (!d || --d->refs > 0) return;
+    delete target_of(d);
+    d->state = nullptr;
+    driver_free(d);
+}
+
+FSFile* target_unmount(FSDriver*) { return nullptr; }
+
+int target_stat(FSDriver*, const std::string& path, FSEntry* out) {
+    if (!path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (out) *out = FSEntryTree::implicit_folder(false);
+    return 0;
+}
+
+FSDir* target_open_dir(FSDriver*, const std::string&) {
+    errno = ENOTSUP;
+    return nullptr;
+}
+
+FSFile* target_open_file(FSDriver*, const std::string&, int, const FSEntry*) {
+    errno = ENOTSUP;
+    return nullptr;
+}
+
+// The relative names of a listed tree, depth-first, each folder before its children.
+void collect_names(const FSTreeList& list, int32_t first, const std::string& prefix, std::vector<std::string>* names,
+                   std::unordered_map<std::string, int64_t>* sizes) {
+    for (int32_t i = first; i >= 0 && static_cast<size_t>(i) < list.size(); i = list[static_cast<size_t>(i)].next_sibling) {
+        const FSTreeNode& n = list[static_cast<size_t>(i)];
+        const std::string name = prefix + n.entry.name;
+        names->push_back(name);
+        (*sizes)[name] = n.entry.size;
+        if (n.entry.is_directory()) collect_names(list, n.first_child, name + "/", names, sizes);
+    }
+}
+
+int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path, const FSTreeList* list,
+                  FSCopyParams* params) {
+    if (d->cls == &kWcxClass) {
+        errno = EROFS; // a mounted archive is read-only; pack writes new ones
+        return -1;
+    }
+    PackTarget* t = target_of(d);
+    if (!is_host(source)) {
+        errno = EXDEV; // a plug-in reads its files from the disk
+        return -1;
+    }
+    std::vector<std::string> names;
+    std::unordered_map<std::string, int64_t> sizes;
+    if (list && !list->empty()) collect_names(*list, 0, "", &names, &sizes);
+    if (names.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string folder = host_local_path(source, source_path);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+
+    FSCopyParams none;
+    FSCopyParams* p = params ? params : &none;
+    std::string previous;
+    std::string current;
+    int64_t total = 0;
+    const WcxPackReport report = [&](const std::string& reported, int64_t count) {
+        const std::string rel = reported.compare(0, folder.size(), folder) == 0 ? reported.substr(folder.size()) : reported;
+        if (compare_paths(rel, previous, false) != 0) {
+            previous = rel;
+            total = count;
+            const auto size = sizes.find(rel);
+            current = rel;
+            if (p->file_begin) p->file_begin(rel, rel, size == sizes.end() ? 0 : size->second, p->user);
+        } else {
+            total += count;
+        }
+        if (!p->progress) return 1;
+        const auto size = sizes.find(current);
+        return p->progress(count, total, size == sizes.end() ? 0 : size->second, p->user);
+    };
+    return wcx_pack(t->plugin, t->local_path, folder, names, report);
+}
+
+const FSDriverClass kWcxPackTargetClass = [] {
+    FSDriverClass c{.capabilities = 0x15, .name = "wcx", .extension = "wcx", .separator = '/', .unix_mode = false};
+    c.release = target_release;
+    c.unmount = target_unmount;
+    c.type_name = container_type_name;
+    c.is_read_only = kStubZero;
+    c.test = kStubOne;
+    c.make_dir = kStubZero;
+    c.rename = container_rename_fail;
+    c.remove = container_remove_fail;
+    c.stat = target_stat;
+    c.info_lines = container_no_lines;
+    c.set_time = container_read_only_fail;
+    c.open_dir = target_open_dir;
+    c.volume_label = container_no_label;
+    c.pack = wcx_pack_slot;
+    c.open_file = target_open_file;
+    return c;
+}();
+
+FSDriver* wcx_mount_path(FSRoot* root, FSDriver* parent, const std::string& path, int mode, const std::string& argument) {
+    if (mode & kOpenExisting) return library_mount_path(&kWcxClass, parent, path, mode);
+    WcxPlugin* plugin = wcx_find_extension(argument);
+    for (size_t i = 0; !plugin && i < wcx_count(); ++i)
+        if (wcx_file_name(wcx_plugin(i)) == argument) plugin = wcx_plugin(i);
+    if (!plugin) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (!parent || !is_host(parent)) {
+        errno = EXDEV; // the plug-in writes the archive on the disk
+        return nullptr;
+    }
+    FSDriver* d = driver_new(root ? root : parent->root, &kWcxPackTargetClass, parent, path);
+    d->state = new PackTarget{plugin, host_local_path(parent, path)};
+    return d;
+}
+
+} // namespace
+
+const FSDriverClass kWcxClass = [] {
+    FSDriverClass c = library_class("wcx", 0x15, wcx_mount_path, wcx_mount_file, wcx_open_file);
+    c.make_dir = kStubZero;
+    c.pack = wcx_pack_slot;
+    return c;
+}();
 
 } // namespace tp::fs

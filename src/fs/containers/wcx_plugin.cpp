@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "fs/path_rules.h"
 #include "platform/codepage.h"
 
 namespace tp::fs {
@@ -191,14 +192,8 @@ template <class T> void lookup(void* lib, const char* name, T* out) {
     *out = reinterpret_cast<T>(dlsym(lib, name));
 }
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-
 bool ends_with_wcx(const std::string& name) {
-    return name.size() > 4 && lower_ascii(name.substr(name.size() - 4)) == ".wcx";
+    return name.size() > 4 && compare_paths(name.substr(name.size() - 4), ".wcx", false) == 0;
 }
 
 std::unique_ptr<WcxPlugin> load_one(const std::string& path, const std::string& file_name) {
@@ -414,9 +409,8 @@ size_t wcx_count() { return plugins().size(); }
 WcxPlugin* wcx_plugin(size_t i) { return i < plugins().size() ? plugins()[i].get() : nullptr; }
 
 WcxPlugin* wcx_find_extension(const std::string& ext) {
-    const std::string want = lower_ascii(ext);
     for (auto& p : plugins())
-        if (lower_ascii(p->extension) == want) return p.get();
+        if (compare_paths(p->extension, ext, false) == 0) return p.get();
     return nullptr;
 }
 
