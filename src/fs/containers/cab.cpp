@@ -26,6 +26,7 @@ struct CabState final : LibraryState {
         if (decompressor) mspack_destroy_cab_decompressor(decompressor);
     }
     mscab_decompressor* decompressor = nullptr;
+    std::string cab_path; // libmspack keeps this pointer to reopen the cabinet for extraction
     mscabd_cabinet* cab = nullptr;
     std::vector<mscabd_file*> files; // by tree tag
 };
@@ -59,7 +60,8 @@ LibraryState* cab_open(FSFile* file, const std::string& local_path) {
         errno = ENOMEM;
         return nullptr;
     }
-    st->cab = st->decompressor->open(st->decompressor, const_cast<char*>(local_path.c_str()));
+    st->cab_path = local_path;
+    st->cab = st->decompressor->open(st->decompressor, st->cab_path.data());
     if (!st->cab) {
         errno = EINVAL;
         return nullptr;

@@ -41,6 +41,13 @@ size_t read_at(FSFile* f, int64_t offset, void* buf, size_t n) {
     return got;
 }
 
+// A signature row is tested when its class is registered. The compound-file row also serves the
+// msi class: installer databases are compound files, and they open as folders (through msi) when
+// winss is off, as it is by default.
+bool row_active(const Signature& s, const FSRegistry& reg) {
+    return reg.contains(s.class_id) || (s.type == kTypeCompound && reg.contains(kClassMsi));
+}
+
 // Mounts the file with the class and undoes the mount at once.
 bool trial_mount(FSFile* f, int class_id, const FSRegistry& reg) {
     if (!reg.contains(class_id)) return false;
@@ -61,7 +68,7 @@ FSType detect_steps(FSFile* f, const FSRegistry& reg) {
     unsigned char head[8];
     if (read_at(f, 0, head, sizeof head) == sizeof head) {
         for (const Signature& s : kSignatures) {
-            if (s.offset != 0 || !reg.contains(s.class_id)) continue;
+            if (s.offset != 0 || !row_active(s, reg)) continue;
             if (std::memcmp(head, s.magic, std::strlen(s.magic)) == 0) {
                 type = s.type;
                 break;
@@ -70,7 +77,7 @@ FSType detect_steps(FSFile* f, const FSRegistry& reg) {
     }
     if (type == kTypeUnknown) {
         for (const Signature& s : kSignatures) {
-            if (s.offset == 0 || !reg.contains(s.class_id)) continue;
+            if (s.offset == 0 || !row_active(s, reg)) continue;
             const size_t n = std::strlen(s.magic);
             unsigned char buf[16];
             if (read_at(f, s.offset, buf, n) == n && std::memcmp(buf, s.magic, n) == 0) {
@@ -83,7 +90,11 @@ FSType detect_steps(FSFile* f, const FSRegistry& reg) {
         unsigned char mz[2];
         return read_at(f, 0, mz, 2) == 2 && mz[0] == 'M' && mz[1] == 'Z' ? kTypePluginMz : kTypePlugin;
     }
-    if (type == kTypeCompound) return trial_mount(f, kClassMsi, reg) ? kTypeMsi : kTypeCompound;
+    if (type == kTypeCompound) {
+        if (trial_mount(f, kClassMsi, reg)) return kTypeMsi;
+        if (reg.contains(kClassWinss)) return kTypeCompound;
+        type = kTypeUnknown; // a compound file that no registered class opens
+    }
 
     bool go_on = true;
     if (type == kTypeZip && !trial_mount(f, kClassZip, reg)) {

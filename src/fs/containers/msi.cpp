@@ -5,9 +5,11 @@
 // the query again, fetches rows until the name matches exactly and reads the stream straight from
 // the library. Streams carry no times: the entries' times are 0 (not known).
 #include <gio/gio.h>
+#include <gsf/gsf.h>
 #include <libmsi.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "fs/classes.h"
 #include "fs/containers/library_container.h"
@@ -113,8 +115,31 @@ class MsiStream final : public MemberStream {
     GObjectRef<GInputStream> in_;
 };
 
+// The class of the compound file's root storage is one libmsi opens (a database, a patch or a
+// transform). Asked first because libmsi reports every other compound file as a critical error.
+bool installer_class(const std::string& local_path) {
+    static const unsigned char kClasses[][16] = {
+        {0x84, 0x10, 0x0C, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, // {000C1084-...}: database
+        {0x86, 0x10, 0x0C, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, // {000C1086-...}: patch
+        {0x82, 0x10, 0x0C, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, // {000C1082-...}: transform
+    };
+    if (!library_has_magic(local_path, kCompoundMagic, sizeof kCompoundMagic)) return false;
+    GError* error = nullptr;
+    GsfInput* in = gsf_input_stdio_new(local_path.c_str(), &error);
+    g_clear_error(&error);
+    GsfInfile* ole = in ? gsf_infile_msole_new(in, &error) : nullptr;
+    g_clear_error(&error);
+    guint8 id[16] = {};
+    const bool have = ole && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), id);
+    if (ole) g_object_unref(ole);
+    if (in) g_object_unref(in);
+    for (const auto& c : kClasses)
+        if (have && std::memcmp(id, c, sizeof id) == 0) return true;
+    return false;
+}
+
 LibraryState* msi_open(FSFile* file, const std::string& local_path) {
-    if (!library_has_magic(local_path, kCompoundMagic, sizeof kCompoundMagic)) {
+    if (!installer_class(local_path)) {
         errno = EINVAL;
         return nullptr;
     }

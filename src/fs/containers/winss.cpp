@@ -7,7 +7,6 @@
 #include <gsf/gsf.h>
 
 #include <cerrno>
-#include <mutex>
 
 #include "fs/classes.h"
 #include "fs/containers/library_container.h"
@@ -67,8 +66,6 @@ LibraryState* winss_open(FSFile* file, const std::string& local_path) {
         errno = EINVAL;
         return nullptr;
     }
-    static std::once_flag once;
-    std::call_once(once, gsf_init);
     auto st = std::make_unique<WinssState>(file);
     GError* error = nullptr;
     GsfInput* in = gsf_input_stdio_new(local_path.c_str(), &error);

@@ -3,11 +3,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 
 #include "fs/classes.h"
-#include "fs/containers/container_test_support.h"
 #include "fs/containers/detect.h"
+#include "fs/containers/library_container_test_support.h"
 #include "fs/containers/rar_headers.h"
 
 namespace tp::fs {
@@ -18,18 +17,6 @@ using namespace tp::test;
 
 std::string fixture(const std::string& name) { return fixtures_dir() + "/rar/" + name; }
 
-// A folder on disk as a tree map: files with their contents, links with their target text.
-TreeMap read_folder(const fsys::path& dir) {
-    TreeMap out;
-    for (auto it = fsys::recursive_directory_iterator(dir); it != fsys::recursive_directory_iterator(); ++it) {
-        const std::string rel = it->path().lexically_relative(dir).string();
-        if (it->is_symlink()) out[rel] = fsys::read_symlink(it->path()).string();
-        else if (it->is_directory()) out[rel] = kFolder;
-        else out[rel] = read_file(it->path());
-    }
-    return digest(out);
-}
-
 std::vector<RarFileHeader> scan(const std::string& bytes) {
     return rar_scan_headers([&](int64_t pos, void* buf, size_t n) -> size_t {
         if (pos < 0 || static_cast<size_t>(pos) >= bytes.size()) return 0;
@@ -37,26 +24,6 @@ std::vector<RarFileHeader> scan(const std::string& bytes) {
         std::memcpy(buf, bytes.data() + pos, k);
         return k;
     });
-}
-
-// The entries of the archive's root and below, by path, as the driver lists them.
-std::map<std::string, FSEntry> entries_of(FSRoot* root, const std::string& path) {
-    std::map<std::string, FSEntry> out;
-    FSDriver* d = mount(root, path);
-    if (!d) return out;
-    FSTreeList list;
-    if (list_tree(d, "", &list) == 0) {
-        std::function<void(int32_t, const std::string&)> walk = [&](int32_t i, const std::string& prefix) {
-            for (; i >= 0; i = list[static_cast<size_t>(i)].next_sibling) {
-                const FSEntry& e = list[static_cast<size_t>(i)].entry;
-                out[prefix + e.name] = e;
-                walk(list[static_cast<size_t>(i)].first_child, prefix + e.name + "/");
-            }
-        };
-        if (!list.empty()) walk(0, "");
-    }
-    driver_release(&d);
-    return out;
 }
 
 class RarTest : public ::testing::Test {
@@ -200,12 +167,8 @@ TEST_F(RarTest, MembersSeekBackAndArchivesWithAPrefixAreFoundByATrialMount) {
         fsys::path path;
         FSType type;
     } cases[] = {{plain, kTypeRar}, {sfx, kTypeRarTrial}};
-    for (const auto& c : cases) {
-        FSFile* file = root.host()->cls->open_file(root.host(), c.path.string(), kOpenProbe, nullptr);
-        ASSERT_TRUE(file);
-        EXPECT_EQ(detect(file, registry()), c.type) << c.path;
-        file_close(&file);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(detect_path(&root.root, c.path.string()), c.type) << c.path;
     EXPECT_EQ(read_through(&root.root, (sfx / "test.txt").string()), "test text document\r\n");
 }
 

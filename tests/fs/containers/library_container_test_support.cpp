@@ -1,0 +1,65 @@
+#include "fs/containers/library_container_test_support.h"
+
+#include <functional>
+
+#include "fs/containers/detect.h"
+
+namespace tp::test {
+
+namespace fsys = std::filesystem;
+using namespace tp::fs;
+
+TreeMap read_folder(const fsys::path& dir) {
+    TreeMap out;
+    for (auto it = fsys::recursive_directory_iterator(dir); it != fsys::recursive_directory_iterator(); ++it) {
+        const std::string rel = it->path().lexically_relative(dir).string();
+        if (it->is_symlink()) out[rel] = fsys::read_symlink(it->path()).string();
+        else if (it->is_directory()) out[rel] = kFolder;
+        else out[rel] = read_file(it->path());
+    }
+    return digest(out);
+}
+
+ScopedRegistry::ScopedRegistry(std::initializer_list<const FSDriverClass*> classes) : saved_(registry()) {
+    registry() = registry_with(classes);
+}
+
+ScopedRegistry::~ScopedRegistry() { registry() = saved_; }
+
+std::map<std::string, FSEntry> entries_of(FSRoot* root, const std::string& path) {
+    std::map<std::string, FSEntry> out;
+    FSDriver* d = mount(root, path);
+    if (!d) return out;
+    FSTreeList list;
+    if (list_tree(d, "", &list) == 0 && !list.empty()) {
+        std::function<void(int32_t, const std::string&)> walk = [&](int32_t i, const std::string& prefix) {
+            for (; i >= 0; i = list[static_cast<size_t>(i)].next_sibling) {
+                const FSEntry& e = list[static_cast<size_t>(i)].entry;
+                out[prefix + e.name] = e;
+                walk(list[static_cast<size_t>(i)].first_child, prefix + e.name + "/");
+            }
+        };
+        walk(0, "");
+    }
+    driver_release(&d);
+    return out;
+}
+
+FSType detect_path(FSRoot* root, const std::string& path) {
+    FSFile* f = root->host->cls->open_file(root->host, path, kOpenProbe, nullptr);
+    if (!f) return kTypeNotComputed;
+    const FSType t = detect(f, registry());
+    file_close(&f);
+    return t;
+}
+
+size_t count_under(const fsys::path& dir) {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = fsys::recursive_directory_iterator(dir, ec); !ec && it != fsys::recursive_directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+} // namespace tp::test
