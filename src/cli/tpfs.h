@@ -90,6 +90,12 @@ int pack_iso(Tpfs& t, const std::vector<std::string>& args);
 // The first operand of a command's arguments (the format of pack), skipping options; empty when
 // there is none.
 std::string first_operand(const std::vector<std::string>& args);
+// pack with a format "wcx:EXT" through a packer plug-in (tpfs_plugins.cpp): the exit status, or
+// -1 when the arguments name another format.
+int pack_wcx(Tpfs& t, const std::vector<std::string>& args);
+// Applies $TPFS_CLASSES to the registry and loads the packer plug-ins (from the folder
+// $TPFS_PLUGINS, else "plugins" beside tpfs).
+void setup_layer();
 
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
 // `known` lists the option letters; long options are matched whole against `long_known`.

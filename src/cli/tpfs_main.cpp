@@ -77,6 +77,16 @@ Commands:
       --trans-tbl         a TRANS.TBL file in every folder of the ISO 9660 tree
       --label, --preparer, --application: the volume label and the identifiers;
       --text: the image's text block
+  pack [-fv] wcx:EXT TARGET SOURCE...
+                          make a new archive TARGET through the packer plug-in for extension
+                          EXT, holding the SOURCE files and folders, which lie in one folder
+                          of the local disk (each under its own name)
+      -f  replace an existing TARGET
+      -v  print the name of each file the plug-in packs on standard error
+
+Packer plug-ins ("*.wcx") are loaded from the folder $TPFS_PLUGINS, else from "plugins" beside
+tpfs; archives they read open as folders like any other. $TPFS_CLASSES switches container classes
+on or off: "+winss" opens compound files (off by default), "-rar,-zip" leaves those files closed.
 
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
@@ -137,6 +147,7 @@ int main(int argc, char** argv) {
         return tp::cli::kExitFailure;
     }
     t.root.temp_dir = make_temp_dir();
+    tp::cli::setup_layer();
     int status = run(t, std::vector<std::string>(argv + 1, argv + argc));
     if (std::fflush(stdout) != 0 && status == tp::cli::kExitOk) {
         tp::cli::report("standard output", errno);

@@ -77,6 +77,7 @@ std::string inner_tar_name(const std::string& archive) {
 int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
     if (int status = pack_dsk(t, args); status >= 0) return status;
     if (int status = pack_iso(t, args); status >= 0) return status;
+    if (int status = pack_wcx(t, args); status >= 0) return status;
     std::string letters;
     std::vector<std::string> longs, operands;
     if (!parse_options(args, "0123456789fv", {"password-stdin"}, &letters, &longs, &operands))

@@ -89,10 +89,14 @@ std::u16string to_utf16(const std::string& s) {
         const auto b = static_cast<unsigned char>(s[i]);
         char32_t c;
         int n;
-        if (b < 0x80) c = b, n = 1;
-        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, n = 2;
-        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, n = 3;
-        else c = b & 0x07, n = 4;
+        if (b < 0x80)
+            c = b, n = 1;
+        else if ((b & 0xE0) == 0xC0)
+            c = b & 0x1F, n = 2;
+        else if ((b & 0xF0) == 0xE0)
+            c = b & 0x0F, n = 3;
+        else
+            c = b & 0x07, n = 4;
         for (int k = 1; k < n && i + k < s.size(); ++k)
             c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         i += n;
@@ -121,8 +125,12 @@ void misbehave(const std::string& name) {
     if (base == "throw.bin") throw std::runtime_error("tpwcx: asked to throw");
 }
 
-template <class T> bool get(FILE* f, T* v) { return std::fread(v, sizeof *v, 1, f) == 1; }
-template <class T> void put(FILE* f, T v) { std::fwrite(&v, sizeof v, 1, f); }
+template <class T> bool get(FILE* f, T* v) {
+    return std::fread(v, sizeof *v, 1, f) == 1;
+}
+template <class T> void put(FILE* f, T v) {
+    std::fwrite(&v, sizeof v, 1, f);
+}
 
 bool has_magic(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -276,7 +284,8 @@ std::vector<std::string> split_list(const char16_t* list) {
     std::vector<std::string> names;
     for (const char16_t* p = list; p && *p;) {
         names.push_back(to_utf8(p));
-        while (*p) ++p;
+        while (*p)
+            ++p;
         ++p;
     }
     return names;
@@ -303,20 +312,32 @@ EXPORT int32_t CloseArchive(void* h) {
     delete a;
     return 0;
 }
-EXPORT int32_t ReadHeader(void* h, WcxHeaderData* hd) { return read_header(static_cast<Archive*>(h), hd, nullptr); }
+EXPORT int32_t ReadHeader(void* h, WcxHeaderData* hd) {
+    return read_header(static_cast<Archive*>(h), hd, nullptr);
+}
 EXPORT int32_t ProcessFile(void* h, int32_t op, char* path, char* name) {
     g_path = name ? name : "";
     if (path && *path) g_path = std::string(path) + "/" + g_path;
     return process_file(static_cast<Archive*>(h), op, g_path);
 }
-EXPORT int32_t GetPackerCaps() { return 1 | 4 | 16; }
-EXPORT void GetPackerFileExt(char* ext, int32_t size) { std::snprintf(ext, static_cast<size_t>(size), "tpw"); }
-EXPORT void SetProcessDataProc(void* h, WcxProcessDataProc proc) {
-    if (h) static_cast<Archive*>(h)->proc = proc;
-    else g_pack_proc = proc;
+EXPORT int32_t GetPackerCaps() {
+    return 1 | 4 | 16;
 }
-EXPORT void ConfigurePacker(void*, void*) { ++g_configured; }
-EXPORT int32_t CanYouHandleThisFile(char* name) { return has_magic(name); }
+EXPORT void GetPackerFileExt(char* ext, int32_t size) {
+    std::snprintf(ext, static_cast<size_t>(size), "tpw");
+}
+EXPORT void SetProcessDataProc(void* h, WcxProcessDataProc proc) {
+    if (h)
+        static_cast<Archive*>(h)->proc = proc;
+    else
+        g_pack_proc = proc;
+}
+EXPORT void ConfigurePacker(void*, void*) {
+    ++g_configured;
+}
+EXPORT int32_t CanYouHandleThisFile(char* name) {
+    return has_magic(name);
+}
 EXPORT int32_t PackFiles(char* packed, char*, char* src, char* list, int32_t) {
     g_packed = packed;
     g_src = src;
@@ -337,22 +358,30 @@ EXPORT int32_t CloseArchiveW(void* h) {
     delete a;
     return 0;
 }
-EXPORT int32_t ReadHeaderW(void* h, WcxHeaderDataW* hd) { return read_header(static_cast<Archive*>(h), nullptr, hd); }
+EXPORT int32_t ReadHeaderW(void* h, WcxHeaderDataW* hd) {
+    return read_header(static_cast<Archive*>(h), nullptr, hd);
+}
 EXPORT int32_t ProcessFileW(void* h, int32_t op, char16_t* path, char16_t* name) {
     g_path = name ? to_utf8(name) : "";
     if (path && *path) g_path = to_utf8(path) + "/" + g_path;
     return process_file(static_cast<Archive*>(h), op, g_path);
 }
-EXPORT int32_t GetPackerCapsW() { return 1 | 4; }
+EXPORT int32_t GetPackerCapsW() {
+    return 1 | 4;
+}
 EXPORT void GetPackerFileExtW(char16_t* ext, int32_t size) {
     const char16_t name[] = u"tpw";
     std::memcpy(ext, name, std::min<size_t>(sizeof name, static_cast<size_t>(size) * 2));
 }
 EXPORT void SetProcessDataProcW(void* h, WcxProcessDataProcW proc) {
-    if (h) static_cast<Archive*>(h)->proc_w = proc;
-    else g_pack_proc_w = proc;
+    if (h)
+        static_cast<Archive*>(h)->proc_w = proc;
+    else
+        g_pack_proc_w = proc;
 }
-EXPORT int32_t CanYouHandleThisFileW(char16_t* name) { return has_magic(to_utf8(name)); }
+EXPORT int32_t CanYouHandleThisFileW(char16_t* name) {
+    return has_magic(to_utf8(name));
+}
 EXPORT int32_t PackFilesW(char16_t* packed, char16_t*, char16_t* src, char16_t* list, int32_t) {
     g_packed = to_utf8(packed);
     g_src = to_utf8(src);

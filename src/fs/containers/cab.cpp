@@ -31,7 +31,9 @@ struct CabState final : LibraryState {
     std::vector<mscabd_file*> files; // by tree tag
 };
 
-CabState* cab_of(FSDriver* d) { return state_of<CabState>(d); }
+CabState* cab_of(FSDriver* d) {
+    return state_of<CabState>(d);
+}
 
 int64_t cab_time(const mscabd_file* f) {
     std::tm tm{};
@@ -47,7 +49,8 @@ int64_t cab_time(const mscabd_file* f) {
 }
 
 std::string cab_name(const mscabd_file* f) {
-    std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : platform::cp437_to_utf8(f->filename);
+    std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename)
+                                                            : platform::cp437_to_utf8(f->filename);
     for (char& c : name)
         if (c == '\\') c = '/';
     return name;
@@ -72,7 +75,8 @@ LibraryState* cab_open(FSFile* file, const std::string& local_path) {
         e.name = cab_name(f);
         // The attribute bits a cabinet shares with Windows; 0x40 (run after extraction) and 0x80
         // (UTF-8 name) are the format's own.
-        e.attributes = static_cast<uint32_t>(f->attribs) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
+        e.attributes =
+            static_cast<uint32_t>(f->attribs) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
         e.size = f->length;
         e.ctime = e.atime = e.mtime = cab_time(f);
         st->tree->add(std::move(e), static_cast<int64_t>(st->files.size()));
@@ -81,7 +85,9 @@ LibraryState* cab_open(FSFile* file, const std::string& local_path) {
     return st.release();
 }
 
-FSDriver* cab_mount_file(FSFile* file) { return library_mount(&kCabClass, file, "cab", cab_open); }
+FSDriver* cab_mount_file(FSFile* file) {
+    return library_mount(&kCabClass, file, "cab", cab_open);
+}
 
 FSDriver* cab_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
     return library_mount_path(&kCabClass, parent, path, mode);

@@ -40,6 +40,10 @@ LibraryState::~LibraryState() {
 
 FSDriver* library_mount(const FSDriverClass* cls, FSFile* file, const char* prefix,
                         LibraryState* (*open)(FSFile* file, const std::string& local_path)) {
+    if (!file->driver) { // a file of no driver has no place on a disk
+        errno = EINVAL;
+        return nullptr;
+    }
     std::string path;
     FSFile* local = local_copy(file, prefix, &path);
     if (!local) return nullptr;
@@ -130,7 +134,8 @@ bool library_has_magic(const std::string& local_path, const void* magic, size_t 
     const int fd = ::open(local_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::string head(size, '\0');
-    const bool ok = pread(fd, head.data(), size, 0) == static_cast<ssize_t>(size) && std::memcmp(head.data(), magic, size) == 0;
+    const bool ok = pread(fd, head.data(), size, 0) == static_cast<ssize_t>(size) &&
+                    std::memcmp(head.data(), magic, size) == 0;
     ::close(fd);
     return ok;
 }

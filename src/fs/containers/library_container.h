@@ -58,12 +58,13 @@ bool library_has_magic(const std::string& local_path, const void* magic, size_t 
 std::string library_base_name(const std::string& path);
 
 // The record of one of the five classes: the read-only slots they share plus their own.
-constexpr FSDriverClass library_class(const char* name, uint32_t capabilities,
-                                      FSDriver* (*mount_path)(FSRoot*, FSDriver*, const std::string&, int,
-                                                              const std::string&),
-                                      FSDriver* (*mount_file)(FSFile*),
-                                      FSFile* (*open_file)(FSDriver*, const std::string&, int, const FSEntry*)) {
-    FSDriverClass c{.capabilities = capabilities, .name = name, .extension = name, .separator = '/', .unix_mode = false};
+constexpr FSDriverClass
+library_class(const char* name, uint32_t capabilities,
+              FSDriver* (*mount_path)(FSRoot*, FSDriver*, const std::string&, int, const std::string&),
+              FSDriver* (*mount_file)(FSFile*),
+              FSFile* (*open_file)(FSDriver*, const std::string&, int, const FSEntry*)) {
+    FSDriverClass c{
+        .capabilities = capabilities, .name = name, .extension = name, .separator = '/', .unix_mode = false};
     c.mount_path = mount_path;
     c.release = container_release;
     c.mount_file = mount_file;

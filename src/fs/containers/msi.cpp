@@ -145,7 +145,8 @@ LibraryState* msi_open(FSFile* file, const std::string& local_path) {
     }
     auto st = std::make_unique<MsiState>(file);
     GError* error = nullptr;
-    st->db = GObjectRef<LibmsiDatabase>(libmsi_database_new(local_path.c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, &error));
+    st->db = GObjectRef<LibmsiDatabase>(
+        libmsi_database_new(local_path.c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, &error));
     g_clear_error(&error);
     GObjectRef<LibmsiQuery> q = st->db ? run_query(st->db.get()) : GObjectRef<LibmsiQuery>();
     if (!q) {
@@ -166,7 +167,9 @@ LibraryState* msi_open(FSFile* file, const std::string& local_path) {
     return st.release();
 }
 
-FSDriver* msi_mount_file(FSFile* file) { return library_mount(&kMsiClass, file, "msi", msi_open); }
+FSDriver* msi_mount_file(FSFile* file) {
+    return library_mount(&kMsiClass, file, "msi", msi_open);
+}
 
 FSDriver* msi_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
     return library_mount_path(&kMsiClass, parent, path, mode);
@@ -177,7 +180,8 @@ FSFile* msi_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
     const FSTreeNode* n = library_member(d, path, mode, &node);
     if (!n) return nullptr;
     MsiState* st = state_of<MsiState>(d);
-    auto stream = std::make_unique<MsiStream>(st->db.get(), st->names[static_cast<size_t>(st->tree->tag(node))]);
+    auto stream =
+        std::make_unique<MsiStream>(st->db.get(), st->names[static_cast<size_t>(st->tree->tag(node))]);
     if (!stream->open()) {
         errno = EIO;
         return nullptr;

@@ -79,13 +79,15 @@ FSEntry member_entry(archive_entry* ae, const RarFileHeader& h) {
     // Under the UTF-8 locale libarchive gives the Unicode forms as UTF-8 and other names as stored.
     const char* stored = archive_entry_pathname(ae);
     e.name = stored ? stored : "";
-    const bool utf8 = h.rar5 || h.unicode_name || (h.host == RarHost::Unix && platform::is_valid_utf8(e.name));
+    const bool utf8 =
+        h.rar5 || h.unicode_name || (h.host == RarHost::Unix && platform::is_valid_utf8(e.name));
     if (!utf8) e.name = platform::cp437_to_utf8(e.name);
     const unsigned type = archive_entry_filetype(ae);
     const char* link = type == AE_IFLNK ? archive_entry_symlink(ae) : nullptr;
     e.size = link ? static_cast<int64_t>(std::string(link).size()) : archive_entry_size(ae);
     e.mtime = archive_entry_mtime(ae);
-    e.ctime = archive_entry_ctime_is_set(ae) && archive_entry_ctime(ae) != 0 ? archive_entry_ctime(ae) : e.mtime;
+    e.ctime =
+        archive_entry_ctime_is_set(ae) && archive_entry_ctime(ae) != 0 ? archive_entry_ctime(ae) : e.mtime;
     e.atime = archive_entry_atime_is_set(ae) ? archive_entry_atime(ae) : 0;
     if (h.host == RarHost::Unix) {
         e.unix_layout = true;
@@ -111,16 +113,18 @@ LibraryState* rar_open(FSFile* file, const std::string& local_path) {
     auto st = std::make_unique<RarState>(file);
     const int fd = ::open(local_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    const std::vector<RarFileHeader> headers = rar_scan_headers([fd](int64_t pos, void* buf, size_t n) -> size_t {
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = pread(fd, static_cast<char*>(buf) + got, n - got, pos + static_cast<int64_t>(got));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            got += static_cast<size_t>(r);
-        }
-        return got;
-    });
+    const std::vector<RarFileHeader> headers =
+        rar_scan_headers([fd](int64_t pos, void* buf, size_t n) -> size_t {
+            size_t got = 0;
+            while (got < n) {
+                const ssize_t r =
+                    pread(fd, static_cast<char*>(buf) + got, n - got, pos + static_cast<int64_t>(got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                got += static_cast<size_t>(r);
+            }
+            return got;
+        });
     ::close(fd);
 
     st->tree = std::make_unique<FSEntryTree>(false);
@@ -185,7 +189,9 @@ class TextStream final : public MemberStream {
     size_t pos_ = 0;
 };
 
-FSDriver* rar_mount_file(FSFile* file) { return library_mount(&kRarClass, file, "rar", rar_open); }
+FSDriver* rar_mount_file(FSFile* file) {
+    return library_mount(&kRarClass, file, "rar", rar_open);
+}
 
 FSDriver* rar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
     return library_mount_path(&kRarClass, parent, path, mode);
@@ -198,7 +204,8 @@ FSFile* rar_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
     RarState* st = state_of<RarState>(d);
     const int64_t member = st->tree->tag(node);
     const std::string& link = st->links[static_cast<size_t>(member)];
-    if (!link.empty()) return member_file_new(d, path, n->entry, std::make_unique<TextStream>(link), n->entry.size);
+    if (!link.empty())
+        return member_file_new(d, path, n->entry, std::make_unique<TextStream>(link), n->entry.size);
     auto stream = std::make_unique<RarStream>(st->local_path, member);
     if (!stream->open()) {
         errno = EIO;

@@ -11,8 +11,12 @@ const unsigned char kMarker4[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
 const unsigned char kMarker5[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
 constexpr size_t kSfxWindow = 128 * 1024;
 
-uint32_t le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t le16(const unsigned char* p) {
+    return p[0] | p[1] << 8;
+}
+uint32_t le32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
 
 // A cursor over one header's bytes.
 struct Fields {
@@ -49,7 +53,7 @@ void walk_rar4(const RarReadAt& read_at, int64_t pos, std::vector<RarFileHeader>
         const uint32_t flags = le16(h + 3);
         const uint32_t head_size = le16(h + 5);
         if (head_size < 7) return;
-        if (type == 0x7B) return; // end of archive
+        if (type == 0x7B) return;                     // end of archive
         if (type == 0x73 && (flags & 0x0080)) return; // headers are encrypted
         uint64_t add_size = 0;
         const bool file = type == 0x74;
@@ -67,7 +71,9 @@ void walk_rar4(const RarReadAt& read_at, int64_t pos, std::vector<RarFileHeader>
             RarFileHeader f;
             f.offset = pos;
             f.host_value = h[15];
-            f.host = f.host_value <= 2 ? RarHost::Windows : f.host_value == 3 ? RarHost::Unix : RarHost::Other;
+            f.host = f.host_value <= 2   ? RarHost::Windows
+                     : f.host_value == 3 ? RarHost::Unix
+                                         : RarHost::Other;
             f.attributes = le32(h + 28);
             f.unicode_name = (flags & 0x0200) != 0;
             out->push_back(f);

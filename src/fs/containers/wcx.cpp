@@ -73,7 +73,9 @@ struct PackTarget {
     std::string local_path; // the archive to write
 };
 
-PackTarget* target_of(FSDriver* d) { return static_cast<PackTarget*>(d->state); }
+PackTarget* target_of(FSDriver* d) {
+    return static_cast<PackTarget*>(d->state);
+}
 
 void target_release(FSDriver** slot) {
     FSDriver* d = *slot;
@@ -84,7 +86,9 @@ void target_release(FSDriver** slot) {
     driver_free(d);
 }
 
-FSFile* target_unmount(FSDriver*) { return nullptr; }
+FSFile* target_unmount(FSDriver*) {
+    return nullptr;
+}
 
 int target_stat(FSDriver*, const std::string& path, FSEntry* out) {
     if (!path.empty()) {
@@ -106,9 +110,10 @@ FSFile* target_open_file(FSDriver*, const std::string&, int, const FSEntry*) {
 }
 
 // The relative names of a listed tree, depth-first, each folder before its children.
-void collect_names(const FSTreeList& list, int32_t first, const std::string& prefix, std::vector<std::string>* names,
-                   std::unordered_map<std::string, int64_t>* sizes) {
-    for (int32_t i = first; i >= 0 && static_cast<size_t>(i) < list.size(); i = list[static_cast<size_t>(i)].next_sibling) {
+void collect_names(const FSTreeList& list, int32_t first, const std::string& prefix,
+                   std::vector<std::string>* names, std::unordered_map<std::string, int64_t>* sizes) {
+    for (int32_t i = first; i >= 0 && static_cast<size_t>(i) < list.size();
+         i = list[static_cast<size_t>(i)].next_sibling) {
         const FSTreeNode& n = list[static_cast<size_t>(i)];
         const std::string name = prefix + n.entry.name;
         names->push_back(name);
@@ -144,7 +149,8 @@ int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path,
     std::string current;
     int64_t total = 0;
     const WcxPackReport report = [&](const std::string& reported, int64_t count) {
-        const std::string rel = reported.compare(0, folder.size(), folder) == 0 ? reported.substr(folder.size()) : reported;
+        const std::string rel =
+            reported.compare(0, folder.size(), folder) == 0 ? reported.substr(folder.size()) : reported;
         if (compare_paths(rel, previous, false) != 0) {
             previous = rel;
             total = count;
@@ -162,7 +168,8 @@ int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path,
 }
 
 const FSDriverClass kWcxPackTargetClass = [] {
-    FSDriverClass c{.capabilities = 0x15, .name = "wcx", .extension = "wcx", .separator = '/', .unix_mode = false};
+    FSDriverClass c{
+        .capabilities = 0x15, .name = "wcx", .extension = "wcx", .separator = '/', .unix_mode = false};
     c.release = target_release;
     c.unmount = target_unmount;
     c.type_name = container_type_name;
@@ -181,7 +188,8 @@ const FSDriverClass kWcxPackTargetClass = [] {
     return c;
 }();
 
-FSDriver* wcx_mount_path(FSRoot* root, FSDriver* parent, const std::string& path, int mode, const std::string& argument) {
+FSDriver* wcx_mount_path(FSRoot* root, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
     if (mode & kOpenExisting) return library_mount_path(&kWcxClass, parent, path, mode);
     WcxPlugin* plugin = wcx_find_extension(argument);
     for (size_t i = 0; !plugin && i < wcx_count(); ++i)

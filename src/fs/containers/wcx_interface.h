@@ -86,7 +86,8 @@ typedef int32_t (*WcxCloseArchiveFn)(void* archive);
 typedef int32_t (*WcxReadHeaderFn)(void* archive, WcxHeaderData* header);
 typedef int32_t (*WcxReadHeaderWFn)(void* archive, WcxHeaderDataW* header);
 typedef int32_t (*WcxProcessFileFn)(void* archive, int32_t operation, char* dest_path, char* dest_name);
-typedef int32_t (*WcxProcessFileWFn)(void* archive, int32_t operation, char16_t* dest_path, char16_t* dest_name);
+typedef int32_t (*WcxProcessFileWFn)(void* archive, int32_t operation, char16_t* dest_path,
+                                     char16_t* dest_name);
 typedef int32_t (*WcxGetPackerCapsFn)();
 typedef void (*WcxGetPackerFileExtFn)(char* ext, int32_t size);
 typedef void (*WcxGetPackerFileExtWFn)(char16_t* ext, int32_t size);
@@ -95,7 +96,8 @@ typedef void (*WcxSetProcessDataProcWFn)(void* archive, WcxProcessDataProcW proc
 typedef void (*WcxConfigurePackerFn)(void* parent, void* instance);
 typedef int32_t (*WcxCanYouHandleThisFileFn)(char* file_name);
 typedef int32_t (*WcxCanYouHandleThisFileWFn)(char16_t* file_name);
-typedef int32_t (*WcxPackFilesFn)(char* packed_file, char* sub_path, char* src_path, char* add_list, int32_t flags);
+typedef int32_t (*WcxPackFilesFn)(char* packed_file, char* sub_path, char* src_path, char* add_list,
+                                  int32_t flags);
 typedef int32_t (*WcxPackFilesWFn)(char16_t* packed_file, char16_t* sub_path, char16_t* src_path,
                                    char16_t* add_list, int32_t flags);
 // The streaming variant: opens member `index` (from 0, in listing order) and fills `header`;

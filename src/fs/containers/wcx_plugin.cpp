@@ -236,7 +236,8 @@ std::unique_ptr<WcxPlugin> load_one(const std::string& path, const std::string& 
         if (guarded(p.get(), [&] { p->file_ext_w(buf, 260); })) p->extension = wcx_utf16_to_utf8(buf, 260);
     } else if (!p->wide && p->file_ext) {
         char buf[260] = {};
-        if (guarded(p.get(), [&] { p->file_ext(buf, 260); })) p->extension.assign(buf, strnlen(buf, sizeof buf));
+        if (guarded(p.get(), [&] { p->file_ext(buf, 260); }))
+            p->extension.assign(buf, strnlen(buf, sizeof buf));
     }
     if (p->broken) {
         dlclose(lib);
@@ -327,10 +328,14 @@ int process(WcxPlugin* p, void* handle, int32_t operation, const std::string& ta
             errno = EILSEQ;
             return -1;
         }
-        ok = guarded(p, [&] { r = p->process_file_w(handle, operation, nullptr, target.empty() ? nullptr : name.data()); });
+        ok = guarded(p, [&] {
+            r = p->process_file_w(handle, operation, nullptr, target.empty() ? nullptr : name.data());
+        });
     } else {
         std::string name = target;
-        ok = guarded(p, [&] { r = p->process_file(handle, operation, nullptr, target.empty() ? nullptr : name.data()); });
+        ok = guarded(p, [&] {
+            r = p->process_file(handle, operation, nullptr, target.empty() ? nullptr : name.data());
+        });
     }
     return ok ? r : -1;
 }
@@ -398,15 +403,21 @@ int wcx_load_folder(const std::string& folder) {
 
 void wcx_unload_all() {
     for (auto& p : plugins()) {
-        if (p->broken) graveyard().push_back(std::move(p)); // its code may still be on some stack
-        else dlclose(p->lib);
+        if (p->broken)
+            graveyard().push_back(std::move(p)); // its code may still be on some stack
+        else
+            dlclose(p->lib);
     }
     plugins().clear();
 }
 
-size_t wcx_count() { return plugins().size(); }
+size_t wcx_count() {
+    return plugins().size();
+}
 
-WcxPlugin* wcx_plugin(size_t i) { return i < plugins().size() ? plugins()[i].get() : nullptr; }
+WcxPlugin* wcx_plugin(size_t i) {
+    return i < plugins().size() ? plugins()[i].get() : nullptr;
+}
 
 WcxPlugin* wcx_find_extension(const std::string& ext) {
     for (auto& p : plugins())
@@ -414,10 +425,18 @@ WcxPlugin* wcx_find_extension(const std::string& ext) {
     return nullptr;
 }
 
-const std::string& wcx_extension(const WcxPlugin* p) { return p->extension; }
-const std::string& wcx_file_name(const WcxPlugin* p) { return p->file_name; }
-bool wcx_is_wide(const WcxPlugin* p) { return p->wide; }
-bool wcx_is_broken(const WcxPlugin* p) { return p->broken; }
+const std::string& wcx_extension(const WcxPlugin* p) {
+    return p->extension;
+}
+const std::string& wcx_file_name(const WcxPlugin* p) {
+    return p->file_name;
+}
+bool wcx_is_wide(const WcxPlugin* p) {
+    return p->wide;
+}
+bool wcx_is_broken(const WcxPlugin* p) {
+    return p->broken;
+}
 
 int wcx_caps(WcxPlugin* p) {
     WcxGetPackerCapsFn fn = p->wide && p->caps_w ? p->caps_w : p->caps;
@@ -431,8 +450,12 @@ bool wcx_configure(WcxPlugin* p, void* parent) {
     return fn && guarded(p, [&] { fn(parent, p->lib); });
 }
 
-void wcx_set_streaming(bool on) { g_streaming = on; }
-bool wcx_streaming() { return g_streaming; }
+void wcx_set_streaming(bool on) {
+    g_streaming = on;
+}
+bool wcx_streaming() {
+    return g_streaming;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Archives
@@ -491,7 +514,9 @@ int WcxArchive::list(std::vector<FSEntry>* out) {
     return broken ? -1 : result;
 }
 
-void WcxArchive::close_extraction() { release_handle(plugin_, extract_handle_); }
+void WcxArchive::close_extraction() {
+    release_handle(plugin_, extract_handle_);
+}
 
 int WcxArchive::extract(int n, const std::string& target, FSEntry* entry) {
     if (plugin_->broken || n < 0) {
@@ -506,7 +531,7 @@ int WcxArchive::extract(int n, const std::string& target, FSEntry* entry) {
         ++extraction_opens_;
     }
     const int r = plugin_->wide && g_streaming && plugin_->unpack_open_w ? extract_stream(n, target, entry)
-                                                                          : extract_forward(n, target, entry);
+                                                                         : extract_forward(n, target, entry);
     if (r != 0) {
         const int saved = errno;
         remove_partial(target);
@@ -564,7 +589,8 @@ int WcxArchive::extract_stream(int n, const std::string& target, FSEntry* entry)
             error = ENOMEM;
         }
     }
-    if (!error && !guarded(plugin_, [&] { got = plugin_->unpack_read_w(stream, data.data(), header.unp_size); }))
+    if (!error &&
+        !guarded(plugin_, [&] { got = plugin_->unpack_read_w(stream, data.data(), header.unp_size); }))
         return -1;
     if (!guarded(plugin_, [&] { plugin_->unpack_close_w(&stream); })) return -1;
     if (!error && got != header.unp_size) error = EIO;
@@ -600,7 +626,8 @@ int wcx_pack(WcxPlugin* p, const std::string& target, const std::string& source_
     // The plug-in writes into a private folder beside the target, under the target's own name
     // (a plug-in may go by the extension); only a finished archive is moved over the target.
     const size_t slash = target.rfind('/');
-    const std::string target_dir = slash == std::string::npos ? "." : target.substr(0, std::max<size_t>(slash, 1));
+    const std::string target_dir =
+        slash == std::string::npos ? "." : target.substr(0, std::max<size_t>(slash, 1));
     const std::string target_name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string scratch = target_dir + "/.wcx-pack-XXXXXX";
     if (target_name.empty() || !mkdtemp(scratch.data())) return -1;
@@ -622,7 +649,8 @@ int wcx_pack(WcxPlugin* p, const std::string& target, const std::string& source_
         block += u'\0';
         ok = names_ok && guarded(p, [&] {
                  if (p->set_proc_w) p->set_proc_w(nullptr, process_data_w);
-                 answer = p->pack_w(packed_w.data(), nullptr, folder_w.data(), block.data(), kWcxPackSavePaths);
+                 answer =
+                     p->pack_w(packed_w.data(), nullptr, folder_w.data(), block.data(), kWcxPackSavePaths);
              });
         if (!names_ok) errno = EILSEQ;
     } else {

@@ -109,7 +109,9 @@ class WinssStream final : public MemberStream {
     GsfInput* in_;
 };
 
-FSDriver* winss_mount_file(FSFile* file) { return library_mount(&kWinssClass, file, "winss", winss_open); }
+FSDriver* winss_mount_file(FSFile* file) {
+    return library_mount(&kWinssClass, file, "winss", winss_open);
+}
 
 FSDriver* winss_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
     return library_mount_path(&kWinssClass, parent, path, mode);
@@ -133,6 +135,7 @@ FSFile* winss_open_file(FSDriver* d, const std::string& path, int mode, const FS
 
 } // namespace
 
-const FSDriverClass kWinssClass = library_class("winss", 0x11, winss_mount_path, winss_mount_file, winss_open_file);
+const FSDriverClass kWinssClass =
+    library_class("winss", 0x11, winss_mount_path, winss_mount_file, winss_open_file);
 
 } // namespace tp::fs

@@ -1,5 +1,7 @@
 #include "fs/containers/library_container_test_support.h"
 
+#include <dlfcn.h>
+
 #include <functional>
 
 #include "fs/containers/detect.h"
@@ -11,11 +13,15 @@ using namespace tp::fs;
 
 TreeMap read_folder(const fsys::path& dir) {
     TreeMap out;
-    for (auto it = fsys::recursive_directory_iterator(dir); it != fsys::recursive_directory_iterator(); ++it) {
+    for (auto it = fsys::recursive_directory_iterator(dir); it != fsys::recursive_directory_iterator();
+         ++it) {
         const std::string rel = it->path().lexically_relative(dir).string();
-        if (it->is_symlink()) out[rel] = fsys::read_symlink(it->path()).string();
-        else if (it->is_directory()) out[rel] = kFolder;
-        else out[rel] = read_file(it->path());
+        if (it->is_symlink())
+            out[rel] = fsys::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            out[rel] = kFolder;
+        else
+            out[rel] = read_file(it->path());
     }
     return digest(out);
 }
@@ -24,7 +30,9 @@ ScopedRegistry::ScopedRegistry(std::initializer_list<const FSDriverClass*> class
     registry() = registry_with(classes);
 }
 
-ScopedRegistry::~ScopedRegistry() { registry() = saved_; }
+ScopedRegistry::~ScopedRegistry() {
+    registry() = saved_;
+}
 
 std::map<std::string, FSEntry> entries_of(FSRoot* root, const std::string& path) {
     std::map<std::string, FSEntry> out;
@@ -56,10 +64,38 @@ FSType detect_path(FSRoot* root, const std::string& path) {
 size_t count_under(const fsys::path& dir) {
     std::error_code ec;
     size_t n = 0;
-    for (auto it = fsys::recursive_directory_iterator(dir, ec); !ec && it != fsys::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fsys::recursive_directory_iterator(dir, ec);
+         !ec && it != fsys::recursive_directory_iterator(); it.increment(ec))
         ++n;
     return n;
+}
+
+std::string test_plugin_dir(const std::string& variant) {
+    return std::string(TP_BINARY_DIR) + "/tests/plugins/" + variant;
+}
+
+PluginStats test_plugin_stats(const std::string& variant) {
+    PluginStats s;
+    void* lib = dlopen((test_plugin_dir(variant) + "/tpw.wcx").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return s;
+    auto fn = reinterpret_cast<void (*)(int*, int*, int*)>(dlsym(lib, "TpwcxStats"));
+    fn(&s.list, &s.extract, &s.configured);
+    dlclose(lib);
+    return s;
+}
+
+void write_tpw(const fsys::path& path, const std::vector<TpwMember>& members) {
+    std::string out("TPWCX1\n\0", 8);
+    auto put = [&](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (const TpwMember& m : members) {
+        put(static_cast<uint32_t>(m.name.size()));
+        out += m.name;
+        put(m.attr);
+        put(m.mtime);
+        put(static_cast<uint64_t>(m.data.size()));
+        out += m.data;
+    }
+    write_file(path, out);
 }
 
 } // namespace tp::test

@@ -34,4 +34,22 @@ fs::FSType detect_path(fs::FSRoot* root, const std::string& path);
 // How many files and folders are under a folder (0 when it does not exist).
 size_t count_under(const std::filesystem::path& dir);
 
+// The folder of a variant of the test plug-in (tests/plugins: "ansi", "wide", "stream", "broken").
+std::string test_plugin_dir(const std::string& variant);
+
+// How often the test plug-in of a variant opened archives per mode, and was configured.
+struct PluginStats {
+    int list = 0, extract = 0, configured = 0;
+};
+PluginStats test_plugin_stats(const std::string& variant);
+
+// Writes an archive of the test plug-in's format directly.
+struct TpwMember {
+    std::string name;
+    std::string data;
+    uint32_t attr = 0x20;
+    int64_t mtime = 1600000000;
+};
+void write_tpw(const std::filesystem::path& path, const std::vector<TpwMember>& members);
+
 } // namespace tp::test

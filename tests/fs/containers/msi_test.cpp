@@ -16,7 +16,8 @@ std::string make_msi(const TempDir& dir) {
     const std::string msi = (dir / "t.msi").string();
     write_file(dir / "small.txt", "small stream\n");
     write_file(dir / "big.bin", sample_tree().at("docs/sub/data.bin"));
-    must_run({"msibuild", msi, "-s", "title", "author", "keywords", "{11111111-2222-3333-4444-555555555555}"});
+    must_run(
+        {"msibuild", msi, "-s", "title", "author", "keywords", "{11111111-2222-3333-4444-555555555555}"});
     must_run({"msibuild", msi, "-a", "Small", (dir / "small.txt").string()});
     must_run({"msibuild", msi, "-a", "Binary.big", (dir / "big.bin").string()});
     return msi;

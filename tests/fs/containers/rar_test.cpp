@@ -15,7 +15,9 @@ namespace {
 namespace fsys = std::filesystem;
 using namespace tp::test;
 
-std::string fixture(const std::string& name) { return fixtures_dir() + "/rar/" + name; }
+std::string fixture(const std::string& name) {
+    return fixtures_dir() + "/rar/" + name;
+}
 
 std::vector<RarFileHeader> scan(const std::string& bytes) {
     return rar_scan_headers([&](int64_t pos, void* buf, size_t n) -> size_t {
@@ -91,21 +93,27 @@ std::string with_host(std::string bytes, size_t index, unsigned host) {
             if (!(p[pos++] & 0x80)) break;
         }
         const size_t end = pos + size;
-        auto skip_vint = [&](size_t& i) { while (p[i++] & 0x80) {} };
+        auto skip_vint = [&](size_t& i) {
+            while (p[i++] & 0x80) {
+            }
+        };
         size_t i = pos;
-        skip_vint(i);                                        // type
+        skip_vint(i); // type
         const unsigned flags = p[i];
-        skip_vint(i);                                        // header flags
-        if (flags & 1) skip_vint(i);                         // extra size
-        if (flags & 2) skip_vint(i);                         // data size
+        skip_vint(i);                // header flags
+        if (flags & 1) skip_vint(i); // extra size
+        if (flags & 2) skip_vint(i); // data size
         const unsigned file_flags = p[i];
-        skip_vint(i); skip_vint(i); skip_vint(i);            // file flags, size, attributes
+        skip_vint(i);
+        skip_vint(i);
+        skip_vint(i); // file flags, size, attributes
         if (file_flags & 2) i += 4;
         if (file_flags & 4) i += 4;
-        skip_vint(i);                                        // compression
+        skip_vint(i); // compression
         p[i] = static_cast<unsigned char>(host);
         const uLong crc = crc32(0, p + 4, static_cast<uInt>(end - 4));
-        for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(crc >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            p[k] = static_cast<unsigned char>(crc >> (8 * k));
     } else {
         p[15] = static_cast<unsigned char>(host);
         const size_t size = p[5] | p[6] << 8;

@@ -1,6 +1,5 @@
 #include "fs/containers/wcx_plugin.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -9,59 +8,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/test_env.h"
+#include "fs/containers/library_container_test_support.h"
 
 namespace tp::fs {
 namespace {
 
 namespace fsys = std::filesystem;
-using test::read_file;
-using test::TempDir;
-using test::write_file;
-
-std::string plugin_dir(const std::string& variant) { return std::string(TP_BINARY_DIR) + "/tests/plugins/" + variant; }
-
-// How often the test plug-in of a variant opened archives, per mode.
-struct Stats {
-    int list = 0, extract = 0, configured = 0;
-};
-Stats plugin_stats(const std::string& variant) {
-    void* lib = dlopen((plugin_dir(variant) + "/tpw.wcx").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    Stats s;
-    if (!lib) return s;
-    auto fn = reinterpret_cast<void (*)(int*, int*, int*)>(dlsym(lib, "TpwcxStats"));
-    fn(&s.list, &s.extract, &s.configured);
-    dlclose(lib);
-    return s;
-}
-
-// Writes a "tpw" archive directly (the format the test plug-in reads).
-struct Member {
-    std::string name;
-    std::string data;
-    uint32_t attr = 0x20;
-    int64_t mtime = 1600000000;
-};
-void write_tpw(const fsys::path& path, const std::vector<Member>& members) {
-    std::string out("TPWCX1\n\0", 8);
-    auto put = [&](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    for (const Member& m : members) {
-        put(static_cast<uint32_t>(m.name.size()));
-        out += m.name;
-        put(m.attr);
-        put(m.mtime);
-        put(static_cast<uint64_t>(m.data.size()));
-        out += m.data;
-    }
-    write_file(path, out);
-}
+using namespace tp::test;
 
 class WcxPluginTest : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
         wcx_unload_all();
         wcx_set_streaming(false);
-        ASSERT_EQ(wcx_load_folder(plugin_dir(GetParam())), 1);
+        ASSERT_EQ(wcx_load_folder(test_plugin_dir(GetParam())), 1);
         plugin = wcx_plugin(0);
     }
     void TearDown() override {
@@ -84,9 +44,9 @@ TEST_P(WcxPluginTest, LoadsWithTheRightEntrySet) {
     EXPECT_EQ(wcx_caps(plugin), narrow() ? 1 | 4 | 16 : 1 | 4);
     // ConfigurePacker carries no text: a wide plug-in without ConfigurePackerW is configured
     // through it.
-    const int before = plugin_stats(GetParam()).configured;
+    const int before = test_plugin_stats(GetParam()).configured;
     EXPECT_TRUE(wcx_configure(plugin, nullptr));
-    EXPECT_EQ(plugin_stats(GetParam()).configured, before + 1);
+    EXPECT_EQ(test_plugin_stats(GetParam()).configured, before + 1);
 }
 
 TEST_P(WcxPluginTest, PacksListsAndExtracts) {
@@ -133,7 +93,7 @@ TEST_P(WcxPluginTest, PacksListsAndExtracts) {
     EXPECT_EQ(entries[3].name, "grüße.txt");
 
     // Listing order: one open for extraction. Reverse order: one open per member.
-    const int opens = plugin_stats(GetParam()).extract;
+    const int opens = test_plugin_stats(GetParam()).extract;
     for (int n : {0, 2, 3}) {
         const std::string out = (dir / ("x" + std::to_string(n))).string();
         FSEntry e;
@@ -141,7 +101,7 @@ TEST_P(WcxPluginTest, PacksListsAndExtracts) {
         EXPECT_EQ(e.name, entries[static_cast<size_t>(n)].name);
     }
     EXPECT_EQ(archive->extraction_opens(), 1);
-    EXPECT_EQ(plugin_stats(GetParam()).extract, opens + 1);
+    EXPECT_EQ(test_plugin_stats(GetParam()).extract, opens + 1);
     EXPECT_EQ(read_file(dir / "x0"), "alpha\n");
     EXPECT_EQ(read_file(dir / "x2"), binary);
     EXPECT_EQ(read_file(dir / "x3"), "");
@@ -161,7 +121,7 @@ TEST_P(WcxPluginTest, StreamingVariantReadsWholeMembers) {
     wcx_set_streaming(true);
     auto archive = WcxArchive::open((dir / "s.tpw").string());
     ASSERT_TRUE(archive);
-    const int opens = plugin_stats(GetParam()).extract;
+    const int opens = test_plugin_stats(GetParam()).extract;
     FSEntry e;
     ASSERT_EQ(archive->extract(1, (dir / "b").string(), &e), 0);
     ASSERT_EQ(archive->extract(0, (dir / "a").string(), nullptr), 0);
@@ -173,7 +133,7 @@ TEST_P(WcxPluginTest, StreamingVariantReadsWholeMembers) {
     // reopen when going back.
     const bool streams = std::strcmp(GetParam(), "stream") == 0;
     EXPECT_EQ(archive->extraction_opens(), streams ? 1 : 2);
-    EXPECT_EQ(plugin_stats(GetParam()).extract, opens + (streams ? 1 : 2));
+    EXPECT_EQ(test_plugin_stats(GetParam()).extract, opens + (streams ? 1 : 2));
 }
 
 TEST_P(WcxPluginTest, RefusesFilesItCannotHandle) {
@@ -203,7 +163,7 @@ TEST_P(WcxPluginTest, ContainsFaultsAndExceptions) {
     for (const char* bad : {"crash.bin", "throw.bin"}) {
         SCOPED_TRACE(bad);
         wcx_unload_all();
-        ASSERT_EQ(wcx_load_folder(plugin_dir(GetParam())), 1);
+        ASSERT_EQ(wcx_load_folder(test_plugin_dir(GetParam())), 1);
         plugin = wcx_plugin(0);
         TempDir work;
         write_file(work / "ok.txt", "fine");
@@ -220,7 +180,7 @@ TEST_P(WcxPluginTest, ContainsFaultsAndExceptions) {
 
         // Extraction, with a fresh copy of the plug-in list.
         wcx_unload_all();
-        ASSERT_EQ(wcx_load_folder(plugin_dir(GetParam())), 1);
+        ASSERT_EQ(wcx_load_folder(test_plugin_dir(GetParam())), 1);
         plugin = wcx_plugin(0);
         write_tpw(work / "bad.tpw", {{"good", "data"}, {bad, std::string(5000, 'x')}});
         auto archive = WcxArchive::open((work / "bad.tpw").string());
@@ -238,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Variants, WcxPluginTest, ::testing::Values("ansi", "wid
 
 TEST(WcxPluginList, SkipsIncompleteLibrariesAndHoldsAtMost128) {
     wcx_unload_all();
-    EXPECT_EQ(wcx_load_folder(plugin_dir("broken")), 0);
+    EXPECT_EQ(wcx_load_folder(test_plugin_dir("broken")), 0);
     EXPECT_EQ(wcx_load_folder("/nonexistent-folder"), 0);
     for (int i = 0; i < 130; ++i)
-        wcx_load_folder(plugin_dir("ansi"));
+        wcx_load_folder(test_plugin_dir("ansi"));
     EXPECT_EQ(wcx_count(), kWcxMaxPlugins);
     EXPECT_EQ(wcx_plugin(kWcxMaxPlugins), nullptr);
     wcx_unload_all();
@@ -250,7 +210,7 @@ TEST(WcxPluginList, SkipsIncompleteLibrariesAndHoldsAtMost128) {
 
 TEST(WcxPluginList, WideSetRefusesNamesThatAreNotUtf8) {
     wcx_unload_all();
-    ASSERT_EQ(wcx_load_folder(plugin_dir("wide")), 1);
+    ASSERT_EQ(wcx_load_folder(test_plugin_dir("wide")), 1);
     TempDir dir;
     const std::string bad = "caf\xE9";
     write_file(dir / bad, "x");
@@ -269,7 +229,8 @@ TEST(WcxNames, Utf16Conversions) {
     EXPECT_EQ(w, u"a/é/😀");
     EXPECT_EQ(wcx_utf16_to_utf8(w.c_str(), 260), "a/é/😀");
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(wcx_utf16_to_utf8(lone, 260), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(wcx_utf16_to_utf8(lone, 260), "a\xEF\xBF\xBD"
+                                            "b");
     const char16_t unterminated[3] = {u'x', u'y', u'z'};
     EXPECT_EQ(wcx_utf16_to_utf8(unterminated, 2), "xy");
 }

@@ -40,7 +40,8 @@ TEST(Winss, ReadsCompoundFilesLikeGsf) {
                            {"docs/sub/data.bin", sample_tree().at("docs/sub/data.bin")},
                            {"empty.txt", ""},
                            {"top.txt", "top\n"}});
-    must_run({"gsf", "createole", (dir / "t.ole").string(), "docs", "empty.txt", "top.txt"}, (dir / "in").string());
+    must_run({"gsf", "createole", (dir / "t.ole").string(), "docs", "empty.txt", "top.txt"},
+             (dir / "in").string());
     const std::string ole = (dir / "t.ole").string();
     const TreeMap want = gsf_view(ole);
     EXPECT_EQ(want.at("docs/sub"), kFolder);
@@ -48,7 +49,8 @@ TEST(Winss, ReadsCompoundFilesLikeGsf) {
 
     // The same installer database the msi class reads, as plain streams.
     const std::string msi = (dir / "t.msi").string();
-    must_run({"msibuild", msi, "-s", "title", "author", "keywords", "{11111111-2222-3333-4444-555555555555}"});
+    must_run(
+        {"msibuild", msi, "-s", "title", "author", "keywords", "{11111111-2222-3333-4444-555555555555}"});
     must_run({"msibuild", msi, "-a", "Extra", ole});
     EXPECT_EQ(read_container(&root.root, msi), gsf_view(msi));
 
