@@ -89,14 +89,16 @@ FSDriver* cab_mount_file(FSFile* file) {
     return library_mount(&kCabClass, file, "cab", cab_open);
 }
 
-FSDriver* cab_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    return library_mount_path(&kCabClass, parent, path, mode);
+FSDriver* cab_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, cab_mount_file, nullptr);
 }
 
 FSFile* cab_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    int32_t node = 0;
-    const FSTreeNode* n = library_member(d, path, mode, &node);
-    if (!n) return nullptr;
+    const FSEntryTree* tree = nullptr;
+    const int32_t node = container_tree_file(d, path, mode, &tree);
+    if (node < 0) return nullptr;
+    const FSTreeNode* n = &tree->node(node);
     CabState* st = cab_of(d);
     mscabd_file* f = st->files[static_cast<size_t>(st->tree->tag(node))];
     const std::string folder = library_scratch_folder(d, "cab");

@@ -65,42 +65,6 @@ FSDriver* library_mount(const FSDriverClass* cls, FSFile* file, const char* pref
     return container_new(cls, file, st);
 }
 
-FSDriver* library_mount_path(const FSDriverClass* cls, FSDriver* parent, const std::string& path, int mode) {
-    if (!(mode & kOpenExisting)) {
-        errno = EROFS;
-        return nullptr;
-    }
-    FSFile* f = container_open_file(parent, path, kOpenProbe);
-    if (!f) return nullptr;
-    FSDriver* d = cls->mount_file(f);
-    if (!d) {
-        const int saved = errno;
-        file_close(&f);
-        errno = saved;
-    }
-    return d;
-}
-
-const FSTreeNode* library_member(FSDriver* d, const std::string& path, int mode, int32_t* node) {
-    if (mode & (kOpenWrite | kOpenCreate)) {
-        errno = EROFS;
-        return nullptr;
-    }
-    const FSEntryTree* tree = container_tree(d);
-    if (!tree) return nullptr;
-    const int32_t i = tree->lookup(path);
-    if (i == FSEntryTree::kNotFound) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    if (i == FSEntryTree::kRoot || tree->node(i).entry.is_directory()) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    if (node) *node = i;
-    return &tree->node(i);
-}
-
 std::string library_scratch_folder(FSDriver* d, const char* prefix) {
     const std::string& temp = d->root ? d->root->temp_dir : std::string();
     if (temp.empty()) {

@@ -35,14 +35,6 @@ struct LibraryState : ContainerState {
 FSDriver* library_mount(const FSDriverClass* cls, FSFile* file, const char* prefix,
                         LibraryState* (*open)(FSFile* file, const std::string& local_path));
 
-// mount_path of the five classes: opens `path` in `parent` for reading and calls the class's
-// mount_file. Without kOpenExisting in `mode` (a new container) it fails with EROFS.
-FSDriver* library_mount_path(const FSDriverClass* cls, FSDriver* parent, const std::string& path, int mode);
-
-// The member entry of a tree path for open_file: nullptr with errno ENOENT (no such member),
-// EISDIR (a folder) or EROFS (a write mode).
-const FSTreeNode* library_member(FSDriver* d, const std::string& path, int mode, int32_t* node = nullptr);
-
 // A fresh scratch folder <temp>/<prefix>/XXXXXX for one extraction; "" (errno set) on failure.
 std::string library_scratch_folder(FSDriver* d, const char* prefix);
 // Opens the extracted file `folder`/`name` as the member `path` of `d` (its stat answers `entry`)

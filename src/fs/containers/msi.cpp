@@ -171,14 +171,16 @@ FSDriver* msi_mount_file(FSFile* file) {
     return library_mount(&kMsiClass, file, "msi", msi_open);
 }
 
-FSDriver* msi_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    return library_mount_path(&kMsiClass, parent, path, mode);
+FSDriver* msi_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, msi_mount_file, nullptr);
 }
 
 FSFile* msi_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    int32_t node = 0;
-    const FSTreeNode* n = library_member(d, path, mode, &node);
-    if (!n) return nullptr;
+    const FSEntryTree* tree = nullptr;
+    const int32_t node = container_tree_file(d, path, mode, &tree);
+    if (node < 0) return nullptr;
+    const FSTreeNode* n = &tree->node(node);
     MsiState* st = state_of<MsiState>(d);
     auto stream =
         std::make_unique<MsiStream>(st->db.get(), st->names[static_cast<size_t>(st->tree->tag(node))]);

@@ -193,14 +193,16 @@ FSDriver* rar_mount_file(FSFile* file) {
     return library_mount(&kRarClass, file, "rar", rar_open);
 }
 
-FSDriver* rar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    return library_mount_path(&kRarClass, parent, path, mode);
+FSDriver* rar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                         const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, rar_mount_file, nullptr);
 }
 
 FSFile* rar_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    int32_t node = 0;
-    const FSTreeNode* n = library_member(d, path, mode, &node);
-    if (!n) return nullptr;
+    const FSEntryTree* tree = nullptr;
+    const int32_t node = container_tree_file(d, path, mode, &tree);
+    if (node < 0) return nullptr;
+    const FSTreeNode* n = &tree->node(node);
     RarState* st = state_of<RarState>(d);
     const int64_t member = st->tree->tag(node);
     const std::string& link = st->links[static_cast<size_t>(member)];

@@ -47,9 +47,10 @@ FSDriver* wcx_mount_file(FSFile* file) {
 }
 
 FSFile* wcx_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    int32_t node = 0;
-    const FSTreeNode* n = library_member(d, path, mode, &node);
-    if (!n) return nullptr;
+    const FSEntryTree* tree = nullptr;
+    const int32_t node = container_tree_file(d, path, mode, &tree);
+    if (node < 0) return nullptr;
+    const FSTreeNode* n = &tree->node(node);
     WcxState* st = state_of<WcxState>(d);
     const std::string folder = library_scratch_folder(d, "wcx");
     if (folder.empty()) return nullptr;
@@ -190,7 +191,8 @@ const FSDriverClass kWcxPackTargetClass = [] {
 
 FSDriver* wcx_mount_path(FSRoot* root, FSDriver* parent, const std::string& path, int mode,
                          const std::string& argument) {
-    if (mode & kOpenExisting) return library_mount_path(&kWcxClass, parent, path, mode);
+    if (mode & kOpenExisting)
+        return container_mount_path(parent, path, mode, argument, wcx_mount_file, nullptr);
     WcxPlugin* plugin = wcx_find_extension(argument);
     for (size_t i = 0; !plugin && i < wcx_count(); ++i)
         if (wcx_file_name(wcx_plugin(i)) == argument) plugin = wcx_plugin(i);

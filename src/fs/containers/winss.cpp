@@ -113,14 +113,16 @@ FSDriver* winss_mount_file(FSFile* file) {
     return library_mount(&kWinssClass, file, "winss", winss_open);
 }
 
-FSDriver* winss_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode, const std::string&) {
-    return library_mount_path(&kWinssClass, parent, path, mode);
+FSDriver* winss_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
+                           const std::string& argument) {
+    return container_mount_path(parent, path, mode, argument, winss_mount_file, nullptr);
 }
 
 FSFile* winss_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    int32_t node = 0;
-    const FSTreeNode* n = library_member(d, path, mode, &node);
-    if (!n) return nullptr;
+    const FSEntryTree* tree = nullptr;
+    const int32_t node = container_tree_file(d, path, mode, &tree);
+    if (node < 0) return nullptr;
+    const FSTreeNode* n = &tree->node(node);
     WinssState* st = state_of<WinssState>(d);
     GError* error = nullptr;
     GsfInput* dup = gsf_input_dup(st->streams[static_cast<size_t>(st->tree->tag(node))], &error);
