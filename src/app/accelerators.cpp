@@ -2,6 +2,8 @@
 
 #include <wx/stockitem.h>
 
+#include <algorithm>
+
 #include "app/xrc.h"
 
 namespace tp::app {
@@ -27,8 +29,12 @@ void show_keys_in_menu(wxMenu* menu, const std::vector<engine::AccelEntry>& tabl
             continue;
         }
         if (item->IsSeparator()) continue;
-        wxString keys = engine::accelerator_text(table, item->GetId());
-        if (keys.empty()) continue;
+        auto entry = std::find_if(table.begin(), table.end(),
+                                  [item](const engine::AccelEntry& e) { return e.command == item->GetId(); });
+        if (entry == table.end()) continue;
+        // The menu draws the key itself (in the desktop's words); it needs the toolkit's own,
+        // untranslated key string to understand it.
+        const wxString keys = wxAcceleratorEntry(entry->flags, entry->key).ToRawString();
         item->SetItemLabel(item->GetItemLabel().BeforeFirst('\t') + "\t" + keys);
     }
 }

@@ -20,8 +20,10 @@ wxAcceleratorTable to_accelerator_table(const std::vector<engine::AccelEntry>& t
 // toolkit's stock accelerator of the identifier.
 std::optional<engine::AccelEntry> stock_accelerator(int command);
 
-// Shows, after a tab in each item's label, the key that `table` binds to the item's command
-// (items and submenus alike; items without a key are left alone). For display only.
+// Shows, after a tab in each item's label, the first key that `table` binds to the item's command
+// (items and submenus alike; items without a key are left alone). The key is written in the
+// toolkit's own untranslated form, which the desktop's menus understand and draw in their words;
+// tool tips and other texts use engine::key_text.
 void show_keys_in_menu(wxMenu* menu, const std::vector<engine::AccelEntry>& table);
 
 } // namespace tp::app

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "app/plain_frame.h"
 #include "app/tarvel_module.h"
@@ -69,8 +70,11 @@ TEST(Module, FirstRunOnceThenStoredOptions) {
     EXPECT_NE(m->popup_dp(), nullptr);
     EXPECT_NE(m->popup_toolbars(), nullptr);
     // popup_dp shows the first key the table binds: F8 (before Delete) for wxID_CLEAR, F5 for file_copy.
-    EXPECT_EQ(m->popup_dp()->FindItem(wxID_CLEAR)->GetItemLabel().AfterFirst('\t'), "F8");
-    EXPECT_EQ(m->popup_dp()->FindItem(command_id("file_copy"))->GetItemLabel().AfterFirst('\t'), "F5");
+    for (auto [id, key] : {std::make_pair(int(wxID_CLEAR), int(WXK_F8)), std::make_pair(command_id("file_copy"), int(WXK_F5))}) {
+        std::unique_ptr<wxAcceleratorEntry> accel(m->popup_dp()->FindItem(id)->GetAccel());
+        ASSERT_TRUE(accel);
+        EXPECT_EQ(accel->GetKeyCode(), key);
+    }
     // Controls are found by resource name and type.
     wxWindow* top = wxTheApp->GetTopWindow();
     EXPECT_NE(tp::app::find_control<CKeyBar>(top, "toolbar_f"), nullptr);
