@@ -80,21 +80,11 @@ int cmd_mkdir(Tpfs& t, const std::vector<std::string>& args);
 int cmd_info(Tpfs& t, const std::vector<std::string>& args);
 int cmd_test(Tpfs& t, const std::vector<std::string>& args);
 int cmd_detect(Tpfs& t, const std::vector<std::string>& args);
-int cmd_pack(Tpfs& t, const std::vector<std::string>& args);
-// pack with the format "dsk" (tpfs_pack_dsk.cpp): answers the exit status, or -1 when the
-// arguments name another format.
-int pack_dsk(Tpfs& t, const std::vector<std::string>& args);
-// pack with the format "iso" (tpfs_pack_iso.cpp), likewise.
-int pack_iso(Tpfs& t, const std::vector<std::string>& args);
-
-// The first operand of a command's arguments (the format of pack), skipping options; empty when
-// there is none.
-std::string first_operand(const std::vector<std::string>& args);
-// pack with a format "wcx:EXT" through a packer plug-in (tpfs_plugins.cpp): the exit status, or
-// -1 when the arguments name another format.
-int pack_wcx(Tpfs& t, const std::vector<std::string>& args);
+int cmd_pack(Tpfs& t, const std::vector<std::string>& args);    // tpfs_pack.cpp
+int cmd_makesfx(Tpfs& t, const std::vector<std::string>& args); // tpfs_pack.cpp
+int cmd_extract(Tpfs& t, const std::vector<std::string>& args); // tpfs_extract.cpp
 // Applies $TPFS_CLASSES to the registry and loads the packer plug-ins (from the folder
-// $TPFS_PLUGINS, else "plugins" beside tpfs).
+// $TPFS_PLUGINS, else "plugins" beside tpfs) (tpfs_plugins.cpp).
 void setup_layer();
 
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).

@@ -56,41 +56,47 @@ Commands:
                           the driver's own description lines
   test PATH               test a container's integrity: prints "ok" or "damaged"
   detect PATH             print the container type code of a file's content (-1: none)
-  pack [-0..-9] [-fv] [--password-stdin] FORMAT TARGET SOURCE...
-                          make a new archive TARGET of FORMAT zip, tar, gz, bz2, tar.gz (tgz)
-                          or tar.bz2 (tbz2) holding the SOURCE files and folders (each under its
-                          own name; a gz or bz2 file holds exactly one file)
-      -0..-9  zip: the deflate level (default 9; 0 still deflates)
+  pack [-0..-9] [-fv] [OPTIONS] FORMAT TARGET SOURCE...
+                          make a new archive or image TARGET, as the file manager's Compress
+                          does; FORMAT is one of
+                            zip, zip-exe (a self-extracting program), iso, iso.zip (an ISO
+                            image inside a zip), gz, tar, tar.gz (tgz), bz2, tar.bz2 (tbz2),
+                            dsk (a CP/M disk image), wcx:EXT (through the packer plug-in for
+                            the extension EXT)
+                          the SOURCEs are files and folders, each packed under its own name
+                          (iso, iso.zip and wcx: all in one folder); "FOLDER/" packs the
+                          folder's content; gz and bz2 take exactly one file, dsk files only
+      -0..-9  zip, zip-exe, iso.zip: the deflate level (default 9; -0 is "No compression",
+          which still deflates)
       -f  replace an existing TARGET
       -v  print the progress lines on standard error
       --password-stdin  zip: encrypt every file with the password on the first line of
           standard input (traditional zip encryption)
-  pack dsk [-f] [--capacity=178|--capacity=716] TARGET FILE...
-                          make a new CP/M disk image TARGET holding the FILEs: 178K "Data"
-                          (the default) or 716K "ROMDOS D1"; names become CP/M 8.3 names
-  pack iso [-fv] [--iso-only] [--trans-tbl] [--label=TEXT] [--preparer=TEXT]
-           [--application=TEXT] [--text=TEXT] TARGET SOURCE...
-                          make an ISO 9660 image TARGET with an ISO 9660 and a Joliet tree; the
-                          SOURCEs (entries of one folder) form its top level, or one FOLDER/
-                          gives the folder's content (as mkisofs FOLDER does)
-      --iso-only          no Joliet tree (8.3 names only)
-      --trans-tbl         a TRANS.TBL file in every folder of the ISO 9660 tree
-      --label, --preparer, --application: the volume label and the identifiers;
-      --text: the image's text block
-  pack [-fv] wcx:EXT TARGET SOURCE...
-                          make a new archive TARGET through the packer plug-in for extension
-                          EXT, holding the SOURCE files and folders, which lie in one folder
-                          of the local disk (each under its own name)
-      -f  replace an existing TARGET
-      -v  print the name of each file the plug-in packs on standard error
-
-Packer plug-ins ("*.wcx") are loaded from the folder $TPFS_PLUGINS, else from "plugins" beside
-tpfs; archives they read open as folders like any other. $TPFS_CLASSES switches container classes
-on or off: "+winss" opens compound files (off by default), "-rar,-zip" leaves those files closed.
+      --iso-only  iso, iso.zip: short (8.3) names in an ISO 9660 tree only, no Joliet tree
+      --label=TEXT, --preparer=TEXT, --application=TEXT, --text=TEXT
+          iso, iso.zip: the volume label, the identifiers and the image's text block
+      --trans-tbl  iso, iso.zip: a TRANS.TBL file in every folder of the ISO 9660 tree
+      --capacity=178|716  dsk: 178K "Data" (the default) or 716K "ROMDOS D1"; names become
+          CP/M 8.3 names
+      --title=TEXT, --intro=FILE, --website=URL, --default-folder=DIR, --icon=FILE
+          zip-exe: the extractor's title, its introduction (a text file), web address and
+          proposed folder, and the program's icon (a 2,238-byte 32x32x256 .ico)
+      --exec=COMMAND, --auto-extract, --no-gui
+          zip-exe: a command run after extraction, no question, no output at all
+  extract [-fv] ARCHIVE TARGET
+                          copy everything in ARCHIVE (a container, or a folder in one) into
+                          the folder TARGET (made when missing); -f replaces existing files,
+                          which are otherwise left alone (with a message)
+  makesfx SWITCH...       the self-extractor builder: /zip="archive.zip" /sfx="program" and
+                          the switches "makesfx /?" lists; messages on standard output
 
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
 Interrupting a copy (Ctrl+C) stops it within one chunk and leaves no partial file.
+
+Packer plug-ins ("*.wcx") are loaded from the folder $TPFS_PLUGINS, else from "plugins" beside
+tpfs; archives they read open as folders like any other. $TPFS_CLASSES switches container classes
+on or off: "+winss" opens compound files (off by default), "-rar,-zip" leaves those files closed.
 )";
 
 using Command = int (*)(tp::cli::Tpfs&, const std::vector<std::string>&);
@@ -104,7 +110,8 @@ const Entry kCommands[] = {
     {"ls", tp::cli::cmd_ls},         {"stat", tp::cli::cmd_stat}, {"cat", tp::cli::cmd_cat},
     {"cp", tp::cli::cmd_cp},         {"mv", tp::cli::cmd_mv},     {"rm", tp::cli::cmd_rm},
     {"mkdir", tp::cli::cmd_mkdir},   {"info", tp::cli::cmd_info}, {"test", tp::cli::cmd_test},
-    {"detect", tp::cli::cmd_detect}, {"pack", tp::cli::cmd_pack},
+    {"detect", tp::cli::cmd_detect}, {"pack", tp::cli::cmd_pack}, {"extract", tp::cli::cmd_extract},
+    {"makesfx", tp::cli::cmd_makesfx},
 };
 
 // The scratch folder for local copies of files inside containers, removed at exit.

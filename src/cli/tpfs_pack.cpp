@@ -1,21 +1,26 @@
-// tpfs pack: new archives through the create mode of the container classes.
+// tpfs pack: every compress type of the file manager through the same compress operation, and
+// tpfs makesfx: the self-extractor builder on its own.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "archive/compress_operation.h"
 #include "cli/tpfs.h"
-#include "fs/classes.h"
-#include "fs/containers/container.h"
-#include "fs/containers/zip.h"
-#include "fs/path_rules.h"
+#include "fs/containers/wcx_plugin.h"
+#include "fs/host.h"
 
 namespace tp::cli {
 
+using namespace tp::archive;
 using namespace tp::fs;
 
 namespace {
@@ -26,9 +31,12 @@ void on_interrupt(int) {
     g_interrupted = 1;
 }
 
-struct Pack {
+const char kUsage[] = "usage: tpfs pack [-0..-9] [-fv] [OPTIONS] FORMAT TARGET SOURCE...\n"
+                      "  FORMAT: zip zip-exe iso iso.zip gz tar tar.gz (tgz) bz2 tar.bz2 (tbz2) dsk wcx:EXT\n"
+                      "  (tpfs --help lists the options)\n";
+
+struct PackRun {
     bool verbose = false;
-    int failures = 0;
 };
 
 int on_progress(int64_t, int64_t, int64_t, void*) {
@@ -38,167 +46,329 @@ int on_cancel(void*) {
     return g_interrupted ? 1 : 0;
 }
 void on_text(const std::string& line, void* user) {
-    if (static_cast<Pack*>(user)->verbose) std::fputs(line.c_str(), stderr);
+    if (static_cast<PackRun*>(user)->verbose) std::fputs(line.c_str(), stderr);
 }
-int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) {
-    if (errno != 0 && errno != ECANCELED) {
-        report("cannot pack '" + full_path(source, path, '/') + "'", errno);
-        ++static_cast<Pack*>(params->user)->failures;
+void on_begin(const std::string& source, const std::string&, int64_t, void* user) {
+    if (static_cast<PackRun*>(user)->verbose) std::fprintf(stderr, "%s\n", source.c_str());
+}
+// One file that cannot be packed stops the pack: a partial archive is not left behind.
+int on_failure(FSDriver* source, const std::string& path, FSCopyParams*) {
+    if (errno != 0 && errno != ECANCELED) report("cannot pack '" + full_path(source, path, '/') + "'", errno);
+    return 0;
+}
+// The archive is new: an entry that exists already is a second source under the same name (CP/M
+// names shrink to 8.3 upper case).
+int on_confirm(FSDriver*, const std::string&, const FSEntry& there, FSDriver* source, const std::string& path,
+               const FSEntry&, void*) {
+    report("'" + full_path(source, path, '/') + "' would replace " + there.name + " in the archive", EEXIST);
+    return -1;
+}
+
+bool value_of(const std::string& arg, const char* key, std::string* out) {
+    const std::string prefix = std::string("--") + key + "=";
+    if (arg.compare(0, prefix.size(), prefix) != 0) return false;
+    *out = arg.substr(prefix.size());
+    return true;
+}
+
+struct Request {
+    std::string letters;
+    CompressOptions options;
+    SfxSettings sfx;
+    std::string capacity;
+    bool password = false;
+    std::vector<std::string> operands;
+    std::vector<std::string> iso_given, sfx_given; // options that belong to one type
+};
+
+bool parse(const std::vector<std::string>& args, Request* r) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a.size() < 2 || a[0] != '-') {
+            r->operands.push_back(a);
+        } else if (a == "--") {
+            r->operands.insert(r->operands.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (a == "--password-stdin") {
+            r->password = true;
+        } else if (value_of(a, "capacity", &r->capacity)) {
+        } else if (a == "--iso-only" || a == "--trans-tbl" || value_of(a, "label", &r->options.label) ||
+                   value_of(a, "preparer", &r->options.creator) ||
+                   value_of(a, "application", &r->options.iso_application) ||
+                   value_of(a, "text", &r->options.comments)) {
+            if (a == "--iso-only") r->options.filename_encoding = 1;
+            if (a == "--trans-tbl") r->options.iso_trans_tbl = true;
+            r->iso_given.push_back(a);
+        } else if (a == "--auto-extract" || a == "--no-gui" || value_of(a, "title", &r->sfx.title) ||
+                   value_of(a, "intro", &r->sfx.intro_file) || value_of(a, "website", &r->sfx.website) ||
+                   value_of(a, "default-folder", &r->sfx.default_folder) ||
+                   value_of(a, "icon", &r->sfx.icon_file) || value_of(a, "exec", &r->sfx.exec)) {
+            if (a == "--auto-extract") r->sfx.auto_extract = true;
+            if (a == "--no-gui") r->sfx.no_gui = true;
+            r->sfx_given.push_back(a);
+        } else if (a[1] != '-' && a.find_first_not_of("0123456789fv", 1) == std::string::npos) {
+            r->letters += a.substr(1);
+        } else {
+            std::fprintf(stderr, "tpfs pack: unknown option %s\n", a.c_str());
+            return false;
+        }
     }
-    return g_interrupted ? 0 : 1;
+    return true;
 }
 
-// The formats: the outer class and, for the compressed tar forms, tar inside it.
-struct Format {
-    const char* name;
-    const FSDriverClass* outer;
-    bool tar_inside;
-    bool one_file; // a single-member container takes exactly one file
+// The sources as the compress operation takes them: entries grouped by the folder they lie in;
+// "FOLDER/" stands for the folder's content.
+struct Sources {
+    std::vector<std::unique_ptr<Place>> places;
+    std::vector<std::unique_ptr<FSTreeList>> lists;
+    std::vector<CompressSource> groups;
 };
 
-const Format kFormats[] = {
-    {"zip", &kZipClass, false, false},     {"tar", &kTarClass, false, false},
-    {"gz", &kGzipClass, false, true},      {"bz2", &kBzipClass, false, true},
-    {"tar.gz", &kGzipClass, true, false},  {"tgz", &kGzipClass, true, false},
-    {"tar.bz2", &kBzipClass, true, false}, {"tbz2", &kBzipClass, true, false},
-};
+bool collect_sources(Tpfs& t, const std::vector<std::string>& args, Sources* out) {
+    std::vector<std::vector<std::string>> names; // per group
+    for (const std::string& arg : args) {
+        auto p = std::make_unique<Place>();
+        const bool content = arg.size() > 1 && arg.back() == '/';
+        if (find_place(t, arg, content ? PlaceKind::Container : PlaceKind::Existing, p.get()) != 0) {
+            report(arg, errno);
+            return false;
+        }
+        if (content || p->name.empty()) {
+            if (!p->is_folder()) {
+                report(arg, ENOTDIR);
+                return false;
+            }
+            auto list = std::make_unique<FSTreeList>();
+            if (list_tree(p->loc.driver, p->inner(), list.get()) != 0) {
+                report("cannot list '" + p->full() + "'", errno);
+                return false;
+            }
+            out->groups.push_back({p->loc.driver, p->inner(), list.get()});
+            out->lists.push_back(std::move(list));
+            names.emplace_back(); // listed already
+        } else {
+            const std::string folder = full_path(p->loc.driver, p->loc.folder, '/');
+            size_t g = 0;
+            while (
+                g < out->groups.size() &&
+                (!names[g].size() || full_path(out->groups[g].driver, out->groups[g].folder, '/') != folder))
+                ++g;
+            if (g == out->groups.size()) {
+                out->groups.push_back({p->loc.driver, p->loc.folder, nullptr});
+                names.emplace_back();
+            }
+            names[g].push_back(p->name);
+        }
+        out->places.push_back(std::move(p));
+    }
+    for (size_t g = 0; g < out->groups.size(); ++g) {
+        if (names[g].empty()) continue;
+        auto list = std::make_unique<FSTreeList>();
+        if (list_selection(out->groups[g].driver, out->groups[g].folder, names[g], true, list.get()) != 0) {
+            report("cannot list the sources", errno);
+            return false;
+        }
+        out->groups[g].list = list.get();
+        out->lists.push_back(std::move(list));
+    }
+    return true;
+}
 
-// The name of the tar inside a compressed tar: the archive's name with ".tar" for its last
-// extension ("x.tgz" and "x.tar.gz" hold "x.tar").
-std::string inner_tar_name(const std::string& archive) {
-    PathParts p = split_path(archive);
-    std::string base = p.base;
-    if (split_path(base).ext == ".tar") base = split_path(base).base;
-    return (base.empty() ? std::string("archive") : base) + ".tar";
+// Why a type cannot take these sources or this target, or empty when it can.
+std::string refusal(int type, const CompressSelection& s, bool local_target, size_t groups) {
+    const std::string format = compress_format_name(type, {});
+    if (compress_ok_enabled(type, s, local_target)) {
+        const CompressTypeInfo& info = compress_type_info(type);
+        if (groups > 1 && (info.inner ? info.inner : info.outer)->pack)
+            return "the sources of " + format + " lie in one folder";
+        return {};
+    }
+    if (type == kCompressGz || type == kCompressBz2) return "a " + format + " file holds exactly one file";
+    if (type == kCompressDsk) return "a disk image holds files only";
+    return "the target must be on the local disk";
+}
+
+std::string read_whole(const std::string& path, bool* ok) {
+    std::ifstream in(path, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    *ok = static_cast<bool>(in) || in.eof();
+    return s;
+}
+
+// Moves the builder's messages to standard error.
+void pass_on(std::FILE* messages) {
+    if (!messages) return;
+    std::rewind(messages);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, messages)) > 0;)
+        std::fwrite(buf, 1, n, stderr);
 }
 
 } // namespace
 
 int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
-    if (int status = pack_dsk(t, args); status >= 0) return status;
-    if (int status = pack_iso(t, args); status >= 0) return status;
-    if (int status = pack_wcx(t, args); status >= 0) return status;
-    std::string letters;
-    std::vector<std::string> longs, operands;
-    if (!parse_options(args, "0123456789fv", {"password-stdin"}, &letters, &longs, &operands))
-        return kExitUsage;
-    const Format* format = nullptr;
-    for (const Format& f : kFormats)
-        if (!operands.empty() && operands[0] == f.name) format = &f;
-    if (operands.size() < 3 || !format || (format->one_file && operands.size() != 3)) {
-        std::fputs(
-            "usage: tpfs pack [-0..-9] [-fv] [--password-stdin] zip|tar|gz|bz2|tar.gz|tgz|tar.bz2|tbz2 "
-            "TARGET SOURCE...\n",
-            stderr);
+    Request rq;
+    if (!parse(args, &rq)) {
+        std::fputs(kUsage, stderr);
         return kExitUsage;
     }
-    Pack pack;
-    pack.verbose = letters.find('v') != std::string::npos;
-    const bool force = letters.find('f') != std::string::npos;
-    const size_t digit = letters.find_last_of("0123456789");
-    const std::string level = digit == std::string::npos ? std::string() : std::string(1, letters[digit]);
-    std::string password;
-    if (!longs.empty()) {
-        if (format->outer != &kZipClass) {
-            report("only zip archives take a password", EINVAL);
-            return kExitUsage;
-        }
+    std::string plugin;
+    const std::string format = rq.operands.empty() ? std::string() : rq.operands[0];
+    int type = format == "tgz"    ? kCompressTarGz
+               : format == "tbz2" ? kCompressTarBz2
+                                  : compress_type_of_format(format, &plugin);
+    if (type < 0 || rq.operands.size() < 3) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    if (type == kCompressPlugin && !wcx_find_extension(plugin)) {
+        report("no packer plug-in writes '" + plugin + "'", ENOENT);
+        return kExitFailure;
+    }
+    CompressOptions& options = rq.options;
+    options.plugin = plugin;
+    const bool zip_outer = compress_type_info(type).outer == compress_type_info(kCompressZip).outer;
+    auto wrong = [&](const std::string& what) {
+        report(what + " does not apply to " + compress_format_name(type, plugin), EINVAL);
+        return kExitUsage;
+    };
+    if (!rq.iso_given.empty() && type != kCompressIso && type != kCompressIsoZip)
+        return wrong(rq.iso_given[0]);
+    if (!rq.sfx_given.empty() && type != kCompressZipExe) return wrong(rq.sfx_given[0]);
+    if (rq.password && type != kCompressZip) return wrong("--password-stdin");
+    if (!rq.capacity.empty() && type != kCompressDsk) return wrong("--capacity");
+    if (rq.capacity != "" && rq.capacity != "178" && rq.capacity != "716") {
+        report("--capacity is 178 or 716", EINVAL);
+        return kExitUsage;
+    }
+    options.capacity = rq.capacity == "716" ? 1 : 0;
+    const size_t digit = rq.letters.find_last_of("0123456789");
+    if (digit != std::string::npos) {
+        if (!zip_outer) return wrong(std::string("-") + rq.letters[digit]);
+        options.zip_level = rq.letters[digit] - '0';
+        options.no_compression = options.zip_level == 0 ? 1 : 0;
+    }
+    const bool force = rq.letters.find('f') != std::string::npos;
+    PackRun run;
+    run.verbose = rq.letters.find('v') != std::string::npos;
+    if (rq.password) {
         // From standard input rather than the command line, where every user could read it.
-        if (!std::getline(std::cin, password) || password.empty()) {
+        if (!std::getline(std::cin, options.password) || options.password.empty()) {
             report("no password on standard input", EINVAL);
             return kExitUsage;
         }
     }
+    if ((type == kCompressGz || type == kCompressBz2) && rq.operands.size() != 3) {
+        report("a " + format + " file holds exactly one file", EINVAL);
+        return kExitUsage;
+    }
 
     Place target;
-    if (find_place(t, operands[1], PlaceKind::MayBeNew, &target) != 0) {
-        report(operands[1], errno);
+    if (find_place(t, rq.operands[1], PlaceKind::MayBeNew, &target) != 0) {
+        report(rq.operands[1], errno);
         return kExitFailure;
     }
     if (target.exists && (target.is_folder() || !force)) {
-        report("'" + target.full() + "' exists" + (target.is_folder() ? "" : " (use -f to replace it)"),
-               EEXIST);
+        report("'" + target.full() + "' " +
+                   (target.is_folder() ? "is a folder: give the archive's name"
+                                       : "exists (use -f to replace it)"),
+               0);
         return kExitFailure;
     }
-    // Every source is resolved and listed before the archive is made, so that it never packs itself.
-    struct Source {
-        Place place;
-        FSTreeList list;
-    };
-    std::vector<std::unique_ptr<Source>> sources;
-    for (size_t i = 2; i < operands.size(); ++i) {
-        auto s = std::make_unique<Source>();
-        if (find_place(t, operands[i], PlaceKind::Existing, &s->place) != 0) {
-            report(operands[i], errno);
-            return kExitFailure;
-        }
-        if (format->one_file && s->place.is_folder()) {
-            report("'" + s->place.full() + "' is a folder: a " + format->name + " file holds one file",
-                   EISDIR);
-            return kExitFailure;
-        }
-        const bool root = s->place.name.empty();
-        if (root ? list_tree(s->place.loc.driver, "", &s->list) != 0
-                 : list_selection(s->place.loc.driver, s->place.loc.folder, {s->place.name}, true,
-                                  &s->list) != 0) {
-            report("cannot list '" + s->place.full() + "'", errno);
-            return kExitFailure;
-        }
-        sources.push_back(std::move(s));
+    // Every source is listed before the archive is made, so that it never packs itself.
+    Sources sources;
+    if (!collect_sources(t, {rq.operands.begin() + 2, rq.operands.end()}, &sources)) return kExitFailure;
+    CompressSelection selection;
+    FSTreeStats stats;
+    for (const CompressSource& g : sources.groups) {
+        const CompressSelection s = compress_selection(*g.list);
+        selection.items += s.items;
+        selection.has_folder = selection.has_folder || s.has_folder;
+        const FSTreeStats one = compress_stats(*g.list);
+        stats.total_size += one.total_size;
+        stats.largest_file = std::max(stats.largest_file, one.largest_file);
     }
-
-    std::signal(SIGINT, on_interrupt);
-    zip_set_compression_password(password);
-    FSDriver* parent = target.loc.driver;
-    const std::string path = target.inner();
-    FSDriver* outer = format->outer->mount_path(&t.root, parent, path, 0, level);
-    FSDriver* archive = outer;
-    if (outer && format->tar_inside) {
-        archive = kTarClass.mount_path(&t.root, outer, inner_tar_name(target.name), 0, {});
-        if (!archive) driver_release(&outer);
-    }
-    if (!archive) {
-        report("cannot create '" + target.full() + "'", errno);
-        zip_set_compression_password({});
-        std::signal(SIGINT, SIG_DFL);
+    if (const std::string why = refusal(type, selection, is_host(target.loc.driver), sources.groups.size());
+        !why.empty()) {
+        report(why, 0);
         return kExitFailure;
     }
+    switch (compress_check_limits(type, options, stats)) {
+    case CompressLimit::kFormatCapacity:
+        report("Format can hold only " + std::to_string(compress_dsk_limit(options.capacity)) + " bytes (" +
+                   std::to_string(stats.total_size) + " given)",
+               0);
+        return kExitFailure;
+    case CompressLimit::kFileTooLarge:
+        report(std::string("Compression engine cannot handle files >") + kCompressZipFileLimitText, 0);
+        return kExitFailure;
+    case CompressLimit::kFits:
+        break;
+    }
 
+    CompressJob job;
+    job.type = type;
+    job.options = options;
+    job.sources = sources.groups;
+    job.target = target.loc.driver;
+    job.target_path = target.inner();
+    job.sfx = rq.sfx;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> messages(nullptr, std::fclose);
+    if (type == kCompressZipExe) {
+        for (std::string* file : {&job.sfx.intro_file, &job.sfx.icon_file})
+            if (!file->empty()) *file = absolute_path(*file);
+        if (!job.sfx.intro_file.empty()) {
+            bool ok = false;
+            job.sfx_intro_text = read_whole(job.sfx.intro_file, &ok);
+            if (!ok) {
+                report(job.sfx.intro_file, errno);
+                return kExitFailure;
+            }
+        }
+        messages.reset(std::tmpfile());
+        job.sfx_messages = messages.get();
+    }
     FSCopyParams params;
-    params.user = &pack;
+    params.user = &run;
+    params.buffer_size = t.root.copy_buffer;
     params.progress = on_progress;
     params.cancel = on_cancel;
-    params.text = on_text;
     params.failure = on_failure;
-    for (auto& s : sources) {
-        if (g_interrupted) break;
-        FSDriver* source = s->place.loc.driver;
-        if (s->place.name.empty()) {
-            if (copy_tree(archive, "", source, "", s->list, &params) != 0 && !g_interrupted) ++pack.failures;
-        } else {
-            if (copy_node(archive, s->place.name, source, s->place.inner(), s->list, 0, &params) != 0 &&
-                !g_interrupted)
-                ++pack.failures;
-        }
-    }
-    int finished = container_finish(archive);
-    const int saved = errno;
-    if (archive != outer) {
-        driver_release(&archive);
-        if (container_finish(outer) != 0 && finished == 0) finished = -1;
-    }
-    driver_release(&outer);
-    zip_set_compression_password({});
-    std::signal(SIGINT, SIG_DFL);
+    params.confirm = on_confirm;
+    const CompressTypeInfo& info = compress_type_info(type);
+    if ((info.inner ? info.inner : info.outer)->pack)
+        params.file_begin = on_begin;
+    else
+        params.text = on_text;
+    job.params = &params;
 
-    if (finished != 0 || g_interrupted || pack.failures) {
-        // A broken or partial archive is not left behind.
-        parent->cls->remove(parent, path);
-        if (finished != 0) report("cannot write '" + target.full() + "'", saved);
-        if (g_interrupted) report("cancelled", 0);
-        return kExitFailure;
+    std::signal(SIGINT, on_interrupt);
+    const CompressResult result = compress_run(job);
+    std::signal(SIGINT, SIG_DFL);
+    if (result.status != CompressStatus::kOk || run.verbose) pass_on(messages.get());
+    switch (result.status) {
+    case CompressStatus::kOk:
+        return kExitOk;
+    case CompressStatus::kReadOnlyTarget:
+        report("'" + result.path + "': Target is read-only", 0);
+        break;
+    case CompressStatus::kCreateFailed:
+        report("Failed to create file " + result.path, result.error);
+        break;
+    case CompressStatus::kCancelled:
+        report("cancelled", 0);
+        break;
+    case CompressStatus::kCopyFailed:
+    case CompressStatus::kInvalid:
+        report("cannot write '" + result.path + "'", result.error);
+        break;
     }
-    return kExitOk;
+    return kExitFailure;
+}
+
+int cmd_makesfx(Tpfs&, const std::vector<std::string>& args) {
+    return sfx_build({args.begin() + 1, args.end()}, stdout) == 0 ? kExitOk : kExitFailure;
 }
 
 } // namespace tp::cli

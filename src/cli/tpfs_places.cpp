@@ -162,14 +162,6 @@ std::string iso_time(int64_t t) {
     return buf;
 }
 
-std::string first_operand(const std::vector<std::string>& args) {
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--") return i + 1 < args.size() ? args[i + 1] : std::string();
-        if (args[i].size() < 2 || args[i][0] != '-') return args[i];
-    }
-    return {};
-}
-
 bool parse_options(const std::vector<std::string>& args, const std::string& known,
                    const std::vector<std::string>& long_known, std::string* letters,
                    std::vector<std::string>* long_given, std::vector<std::string>* operands) {
