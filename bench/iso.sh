@@ -32,7 +32,6 @@ settle; measure "xorriso -as mkisofs -J" xorriso -as mkisofs -quiet -J -o "$dir/
 settle; measure "genisoimage -J" genisoimage -quiet -J -o "$dir/genisoimage.iso" "$src"
 row "iso write ${mb} MiB" "tpfs pack iso" "xorriso -as mkisofs -J"
 row "iso write ${mb} MiB" "tpfs pack iso" "genisoimage -J"
-rm -f "$dir/xorriso.iso" "$dir/genisoimage.iso"
 
 settle; measure "tpfs cp -r" "$TPFS" cp -r "$dir/ours.iso/" "$dir/out-tpfs"
 settle; mkdir -p "$dir/out-bsdtar"; measure "bsdtar -xf" bsdtar -xf "$dir/ours.iso" -C "$dir/out-bsdtar"
