@@ -51,11 +51,11 @@ int count_selection(OperationRecord* record) {
     return 0;
 }
 
-namespace {
-
 bool same_root(FSDriver* a, FSDriver* b) {
-    return a == b || (a->cls == b->cls && full_path(a, "", '/') == full_path(b, "", '/'));
+    return a == b || (a && b && a->cls == b->cls && full_path(a, "", '/') == full_path(b, "", '/'));
 }
+
+namespace {
 
 // The text path of a place inside a driver, without trailing separators.
 std::string text_of(FSDriver* d, const std::string& inner) {
@@ -98,10 +98,13 @@ TargetCheck check_target(const OperationRecord& record) {
     // Paths are compared byte for byte: names that differ only in case are different files here.
     for (const std::string& name : record.names) {
         std::string source = text_of(s, join_path(record.source.folder(), name, '/'));
-        if (target == source) return TargetCheck::CopyToItself;
         FSEntry e;
         bool folder = s->cls->stat(s, join_path(record.source.folder(), name, '/'), &e) == 0 && e.is_directory();
-        if (folder && inside_or_equal(target, source)) return TargetCheck::Recursion;
+        // A folder copied into itself (or below itself) would never end; the same path typed as
+        // the copy's name is a copy onto itself.
+        bool same_named = target == source && !record.target_name.empty();
+        if (folder && inside_or_equal(target, source) && !same_named) return TargetCheck::Recursion;
+        if (target == source) return TargetCheck::CopyToItself;
     }
     // Into the source folder itself, each entry under its own name.
     if (record.target_name.empty() && target == source_folder) return TargetCheck::CopyToItself;

@@ -64,6 +64,9 @@ std::string default_target_name(const OperationRecord& record);
 // and bytes into the record. Answers 0, or -1 with errno set.
 int count_selection(OperationRecord* record);
 
+// The same driver, or the same class mounted at the same root.
+bool same_root(fs::FSDriver* a, fs::FSDriver* b);
+
 // True when a move of the record is a rename: source and target are the same driver (or the
 // same class mounted at the same root) and, on local disks, the same volume.
 bool move_is_rename(const OperationRecord& record);

@@ -177,7 +177,7 @@ int Transfer::remove_moved_file(FSDriver* d, const std::string& path) {
 }
 
 TransferResult Transfer::rename_single() {
-    if (rec_.names.size() != 1 || rec_.target_name.empty() || src_ != dst_ || !src_->cls->rename) {
+    if (rec_.names.size() != 1 || rec_.target_name.empty() || !same_root(src_, dst_) || !src_->cls->rename) {
         errno = EINVAL;
         result_.end = TransferEnd::Failed;
         return result_;
@@ -364,7 +364,7 @@ TransferResult Transfer::run() {
         }
     }
     result_.end = running_ ? TransferEnd::Completed : TransferEnd::Stopped;
-    if (move && src_ == dst_ && !last_target.empty()) result_.focus_name = last_component(last_target);
+    if (move && same_root(src_, dst_) && !last_target.empty()) result_.focus_name = last_component(last_target);
     return result_;
 }
 
