@@ -124,10 +124,13 @@ enum : int {
     kOpenNew = kOpenCreate | kOpenWrite,      // 10: create for writing
 };
 
-// Capability bits of a class. 0x01: mounts on a file (a container). 0x08: a single-stream
-// compressor. 0x10: has folders. The other bits are carried as the registry table gives them.
+// Capability bits of a class. 0x01: mounts on a file (a container). 0x04: an archive written as a
+// stream (zip, tar, gzip, bzip2, ...): a member once begun stays in it, so a writer cannot take a
+// failed file back. 0x08: a single-stream compressor. 0x10: has folders. The other bits are
+// carried as the registry table gives them.
 enum : uint32_t {
     kCapContainer = 0x01,
+    kCapStreamWriter = 0x04,
     kCapSingleStream = 0x08,
     kCapFolders = 0x10,
 };

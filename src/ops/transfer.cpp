@@ -1,8 +1,14 @@
 #include "ops/transfer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "fs/classes.h"
 #include "fs/path_rules.h"
 #include "ops/rename_mask.h"
 
@@ -34,6 +40,9 @@ enum class Step { Next, Stop };
 class Transfer {
   public:
     Transfer(OperationRecord& record, TransferHandler& handler) : rec_(record), h_(handler) {}
+    ~Transfer() { close_stage(); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
     TransferResult run();
 
   private:
@@ -55,6 +64,10 @@ class Transfer {
     Step move_by_rename(const std::string& sp, const std::string& tp);
     Step copy_listed(const std::string& sp, const std::string& tp, const FSTreeList& list, int index);
     Step copy_unlisted(const std::string& name, const std::string& sp, const std::string& tp);
+    Step copy_staged(const std::string& sp, const std::string& tp, const FSTreeList& list, int index);
+    Step stage_file(const std::string& sp, const std::string& tp, const FSEntry& e);
+    bool open_stage();
+    void close_stage();
 
     static Transfer* of(void* user) { return static_cast<Transfer*>(user); }
 
@@ -71,6 +84,11 @@ class Transfer {
     bool running_ = true;
     int64_t files_started_ = 0;
     TransferResult result_;
+    // Scratch folder (and a host driver on it) for copies into archives written as streams.
+    bool staged_ = false;
+    std::string stage_dir_;
+    FSDriver* stage_ = nullptr;
+    int stage_serial_ = 0;
 };
 
 void Transfer::set_up_params(bool move) {
@@ -232,7 +250,98 @@ Step Transfer::copy_unlisted(const std::string& name, const std::string& sp, con
 }
 
 Step Transfer::copy_listed(const std::string& sp, const std::string& tp, const FSTreeList& list, int index) {
+    if (staged_) return copy_staged(sp, tp, list, index);
     return copy_node(dst_, tp, src_, sp, list, index, &params_) == 0 && running_ ? Step::Next : Step::Stop;
+}
+
+bool Transfer::open_stage() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = !src_->root || src_->root->temp_dir.empty() ? std::string(tmp && *tmp ? tmp : "/tmp")
+                                                                    : src_->root->temp_dir;
+    std::string folder = join_path(base, "stage-XXXXXX", '/');
+    if (!mkdtemp(folder.data())) return false;
+    stage_dir_ = folder;
+    stage_ = kHostClass.mount_path(src_->root, nullptr, folder, kOpenProbe, {});
+    return stage_ != nullptr;
+}
+
+void Transfer::close_stage() {
+    driver_release(&stage_);
+    if (!stage_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(stage_dir_, ec);
+    }
+}
+
+// Into an archive written as a stream a member, once begun, cannot be taken back. So each file
+// is first copied whole to a scratch file on the local disk, where a read error or a cancel costs
+// nothing, and only a complete copy goes into the archive, without a cancel point inside it (a
+// cancel takes effect after that member).
+Step Transfer::stage_file(const std::string& sp, const std::string& tp, const FSEntry& e) {
+    if (e.is_symlink() && e.link_to_folder) {
+        ++result_.files_failed;
+        return ask_failure(shown(src_, sp), ENOTSUP) ? Step::Next : Step::Stop;
+    }
+    ++files_started_;
+    int64_t size = e.is_symlink() ? 0 : e.size;
+    params_.buffer_size = std::min(chunk_size(size, rec_.buffer_size, ftp_), buffer_cap_);
+    meter_.begin_file(size);
+    h_.file_begin(shown(src_, sp), shown(dst_, tp), size);
+
+    std::string scratch = std::to_string(++stage_serial_);
+    FSCopyParams pull = params_;
+    pull.file_begin = nullptr;
+    pull.copied_target = nullptr;
+    pull.copied_source = nullptr;
+    pull.failure = nullptr;
+    int pulled = copy_file(stage_, src_, scratch, sp, e.is_symlink() ? nullptr : &e, &pull);
+    int error = errno;
+    if (pulled == 1) {
+        FSCopyParams push;
+        push.user = this;
+        push.buffer = params_.buffer;
+        push.buffer_size = params_.buffer_size;
+        push.progress = [](int64_t, int64_t, int64_t, void* user) {
+            of(user)->alive(); // the events still flow; the cancel waits for the member's end
+            return 1;
+        };
+        if (copy_file(dst_, stage_, tp, scratch, nullptr, &push) != 1) {
+            error = errno ? errno : EIO;
+            pulled = 0;
+        }
+    }
+    stage_->cls->remove(stage_, scratch);
+    if (pulled != 1) {
+        meter_.end_file_short();
+        if (error == ECANCELED || !alive()) {
+            running_ = false;
+            return Step::Stop;
+        }
+        ++result_.files_failed;
+        return ask_failure(shown(src_, sp), error) ? Step::Next : Step::Stop;
+    }
+    ++result_.files_done;
+    if (rec_.kind == OperationKind::Move || rec_.kind == OperationKind::PasteMove) {
+        if (remove_moved_file(src_, sp) == 0 && !running_) return Step::Stop;
+    }
+    return alive() ? Step::Next : Step::Stop;
+}
+
+Step Transfer::copy_staged(const std::string& sp, const std::string& tp, const FSTreeList& list, int index) {
+    const FSTreeNode& node = list[static_cast<size_t>(index)];
+    if (!node.entry.is_directory()) return stage_file(sp, tp, node.entry);
+    if (dst_->cls->make_dir(dst_, tp, node.entry.mtime > 0 ? node.entry.mtime : kTimeAllOnes) != 0 &&
+        errno != EEXIST) {
+        ++result_.files_failed;
+        return ask_failure(shown(src_, sp), errno) ? Step::Next : Step::Stop;
+    }
+    for (int i = node.first_child; i >= 0; i = list[static_cast<size_t>(i)].next_sibling) {
+        const std::string& name = list[static_cast<size_t>(i)].entry.name;
+        if (copy_staged(join_path(sp, name, '/'), join_path(tp, name, '/'), list, i) == Step::Stop)
+            return Step::Stop;
+    }
+    if (params_.folder_done_source) params_.folder_done_source(src_, sp, this);
+    return Step::Next;
 }
 
 // A move inside one driver and root. An existing target file is confirmed and set aside before
@@ -326,6 +435,11 @@ TransferResult Transfer::run() {
     }
     ftp_ = class_id_of(src_->cls) == kClassFtp || class_id_of(dst_->cls) == kClassFtp;
     set_up_params(move);
+    staged_ = (dst_->cls->capabilities & (kCapContainer | kCapStreamWriter)) == (kCapContainer | kCapStreamWriter);
+    if (staged_ && !open_stage()) {
+        result_.end = TransferEnd::Failed;
+        return result_;
+    }
     meter_.start(renames ? 0 : rec_.totals.bytes);
 
     // Into the target folder, or under the target name. Several entries, or a typed name that

@@ -9,6 +9,7 @@ namespace {
 struct WrapState {
     FSDriver* inner;
     FaultPlan* plan;
+    FSDriverClass cls; // the wrapper's class, with the wrapped class's capabilities
 };
 
 struct WrapFile {
@@ -102,10 +103,11 @@ void w_release(FSDriver** slot) {
     FSDriver* d = *slot;
     *slot = nullptr;
     if (!d || --d->refs > 0) return;
-    driver_release(&ws(d)->inner);
-    delete ws(d);
+    WrapState* st = ws(d);
+    driver_release(&st->inner);
     d->state = nullptr;
     driver_free(d);
+    delete st; // holds the class the record pointed to
 }
 int w_type_name(FSDriver* d, std::string* out) {
     return in(d)->cls->type_name(in(d), out);
@@ -182,10 +184,12 @@ const FSDriverClass kWrapClass = {
 } // namespace
 
 FSDriver* fault_wrap(FSDriver* inner, FaultPlan* plan) {
-    FSDriver* d = driver_new(inner->root, &kWrapClass, nullptr, full_path(inner, "", '/'));
+    auto* st = new WrapState{inner, plan, kWrapClass};
+    st->cls.capabilities = inner->cls->capabilities;
+    FSDriver* d = driver_new(inner->root, &st->cls, nullptr, full_path(inner, "", '/'));
     d->unix_mode = inner->unix_mode;
     driver_add_ref(inner);
-    d->state = new WrapState{inner, plan};
+    d->state = st;
     return d;
 }
 

@@ -65,19 +65,24 @@ std::string describe(const Trial& t) {
 
 void run_trial(const Trial& t, const std::string& scratch, std::mt19937& rng) {
     SCOPED_TRACE(describe(t));
-    FileMap files = tree_for(t.source, t.target, rng);
-    FSDriver* src = make_source(t.source, files, scratch);
+    FileMap planned = tree_for(t.source, t.target, rng);
+    FSDriver* src = make_source(t.source, planned, scratch);
     ASSERT_TRUE(src);
+    // What the source holds (CP/M images pad files to whole records).
+    FileMap files = read_all(&src, Kind::Memory);
     bool same = t.fault == Fault::Rename; // a move inside one driver: source and target are one
-    FSDriver* dst = same ? nullptr : make_target(t.target, scratch);
+    // An archive written as a stream meets a full disk below itself: its own writes fail.
+    bool below = (t.target == Kind::Zip || t.target == Kind::Tar) && t.fault == Fault::Write;
+    FaultPlan plan;
+    FSDriver* dst = same ? nullptr : make_target(t.target, scratch, below ? &plan : nullptr);
     ASSERT_TRUE(same || dst);
 
-    FaultPlan plan;
     if (t.fault == Fault::Write) plan.fail_write_at = t.point;
     if (t.fault == Fault::Read) plan.fail_read_at = t.point;
     plan.refuse_rename = t.fault == Fault::Rename;
     FSDriver* faulty_src = fault_wrap(src, &plan);
-    FSDriver* faulty_dst = same ? nullptr : fault_wrap(dst, &plan);
+    FSDriver* faulty_dst = same ? nullptr : below ? dst : fault_wrap(dst, &plan);
+    if (below) driver_add_ref(dst);
     {
         OperationRecord r;
         r.kind = t.move ? OperationKind::Move : OperationKind::Copy;
@@ -112,13 +117,13 @@ void run_trial(const Trial& t, const std::string& scratch, std::mt19937& rng) {
             }
         }
     } else {
-        after_dst = read_all(&dst, t.target);
+        after_dst = read_all(&dst, t.target, below);
     }
     for (const auto& [path, content] : files) {
         auto s = after_src.find(path);
         auto d = after_dst.find(path);
         if (s != after_src.end()) {
-            EXPECT_EQ(s->second, content) << "source changed: " << path;
+            EXPECT_TRUE(s->second == content) << "source changed: " << path;
         } else {
             EXPECT_TRUE(d != after_dst.end()) << "lost: " << path;
         }
@@ -129,8 +134,11 @@ void run_trial(const Trial& t, const std::string& scratch, std::mt19937& rng) {
     for (const auto& [path, content] : after_dst) {
         auto o = files.find(path);
         ASSERT_TRUE(o != files.end()) << "unexpected target file: " << path;
-        EXPECT_EQ(content.size(), o->second.size()) << "partial target: " << path;
-        EXPECT_TRUE(content == o->second) << "target differs: " << path;
+        std::string expected = o->second;
+        // A CP/M image holds whole 128-byte records, the last one filled up with ^Z.
+        if (t.target == Kind::Dsk && expected.size() % 128 != 0) expected.append(128 - expected.size() % 128, '\x1a');
+        EXPECT_EQ(content.size(), expected.size()) << "partial target: " << path;
+        EXPECT_TRUE(content == expected) << "target differs: " << path;
     }
     driver_release(&src);
     driver_release(&dst);
@@ -148,7 +156,10 @@ TEST(OpsFaults, NothingIsLostBetweenAnyTwoDrivers) {
         for (Kind d : targets) {
             for (Fault f : {Fault::Write, Fault::Read, Fault::Cancel}) {
                 for (int i = 0; i < 3; ++i) {
-                    Trial t{s, d, writable && coin(rng) == 1, f, point(rng), coin(rng) == 1};
+                    // Moving into an archive being made is the compress operation's: it removes the
+                    // sources once the archive is complete.
+                    bool stream = d == Kind::Zip || d == Kind::Tar;
+                    Trial t{s, d, writable && !stream && coin(rng) == 1, f, point(rng), coin(rng) == 1};
                     run_trial(t, scratch.str(), rng);
                     ++trials;
                     if (HasFatalFailure()) return;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "engine/ops_fault_driver_support.h"
 #include "fs/classes.h"
 #include "fs/path_rules.h"
 
@@ -115,7 +116,7 @@ void put_files(FSDriver* d, const FileMap& files) {
     }
 }
 
-FSDriver* make_target(Kind kind, const std::string& scratch) {
+FSDriver* make_target(Kind kind, const std::string& scratch, FaultPlan* parent_faults) {
     if (kind == Kind::Host) {
         std::string folder = fresh_name(scratch, "");
         mkdir(folder.c_str(), 0755);
@@ -123,6 +124,11 @@ FSDriver* make_target(Kind kind, const std::string& scratch) {
     }
     if (kind == Kind::Memory) return kMemoryClass.mount_path(nullptr, nullptr, "mem", 0, {});
     FSDriver* host = host_at(scratch);
+    if (parent_faults) {
+        FSDriver* plain = host;
+        host = fault_wrap(plain, parent_faults);
+        driver_release(&plain);
+    }
     std::string file = fresh_name("", kind == Kind::Zip ? ".zip" : kind == Kind::Tar ? ".tar" : ".dsk");
     FSDriver* d = class_of(kind)->mount_path(host->root, host, file, kOpenWrite, {});
     driver_release(&host);
@@ -196,7 +202,7 @@ void read_folder(FSDriver* d, const std::string& folder, FileMap* out) {
 
 } // namespace
 
-FileMap read_all(FSDriver** driver, Kind kind) {
+FileMap read_all(FSDriver** driver, Kind kind, bool archive_may_fail) {
     FSDriver* d = *driver;
     if (kind == Kind::Zip || kind == Kind::Tar || kind == Kind::Dsk) {
         std::string file = d->path;
@@ -204,6 +210,18 @@ FileMap read_all(FSDriver** driver, Kind kind) {
         driver_add_ref(host);
         driver_release(driver);
         d = *driver = class_of(kind)->mount_path(host->root, host, file, kOpenProbe, {});
+        if (!d && kind == Kind::Tar) {
+            // A tar that got no member is its end blocks alone, which the reader does not take
+            // for an archive: it holds nothing.
+            FSEntry e;
+            bool empty = host->cls->stat(host, file, &e) == 0 && e.size <= 10240;
+            driver_release(&host);
+            if (empty) return {};
+        }
+        if (!d && archive_may_fail) {
+            driver_release(&host);
+            return {};
+        }
         driver_release(&host);
         if (!d) {
             ADD_FAILURE() << kind_name(kind) << " " << file << " does not open: " << strerror(errno);

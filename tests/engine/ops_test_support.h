@@ -48,12 +48,15 @@ bool has_folders(Kind k);
 tp::fs::FSDriver* make_source(Kind kind, const FileMap& files, const std::string& scratch);
 
 // A new, empty writable driver of `kind` (zip, tar and dsk: a container being created in
-// `scratch`; host: a new folder of it; memory). Iso has none.
-tp::fs::FSDriver* make_target(Kind kind, const std::string& scratch);
+// `scratch`; host: a new folder of it; memory). Iso has none. With `parent_faults` a container
+// writes its file through a fault wrapper with that plan (faults below the archive).
+struct FaultPlan;
+tp::fs::FSDriver* make_target(Kind kind, const std::string& scratch, FaultPlan* parent_faults = nullptr);
 
 // Reads back every file of a driver. A container being created is finished first (the driver is
-// released and the container mounted again for reading).
-FileMap read_all(tp::fs::FSDriver** driver, Kind kind);
+// released and the container mounted again for reading). With `archive_may_fail` an archive that
+// could not be completed (faults below it) counts as empty: its maker discards it.
+FileMap read_all(tp::fs::FSDriver** driver, Kind kind, bool archive_may_fail = false);
 
 // Writes `files` into a driver (folders made as needed).
 void put_files(tp::fs::FSDriver* d, const FileMap& files);
