@@ -86,6 +86,12 @@ int cmd_extract(Tpfs& t, const std::vector<std::string>& args); // tpfs_extract.
 // Applies $TPFS_CLASSES to the registry and loads the packer plug-ins (from the folder
 // $TPFS_PLUGINS, else "plugins" beside tpfs) (tpfs_plugins.cpp).
 void setup_layer();
+// The file tools (tpfs_tools.cpp): touch; crc and md5 (argv[0] picks); base64, unbase64, bin2c.
+int cmd_touch(Tpfs& t, const std::vector<std::string>& args);
+int cmd_checksum(Tpfs& t, const std::vector<std::string>& args);
+int cmd_convert(Tpfs& t, const std::vector<std::string>& args);
+// op copy|move|delete (tpfs_ops.cpp): the file manager's operations.
+int cmd_op(Tpfs& t, const std::vector<std::string>& args);
 
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
 // `known` lists the option letters; long options are matched whole against `long_known`.

@@ -90,6 +90,26 @@ Commands:
   makesfx SWITCH...       the self-extractor builder: /zip="archive.zip" /sfx="program" and
                           the switches "makesfx /?" lists; messages on standard output
 
+  touch [-t TIME] PATH...  set the times of files and folders to now or to TIME: "@SECONDS",
+                          "YYYY-MM-DDTHH:MM:SSZ" (UTC) or "YYYY-MM-DDTHH:MM:SS" (local time)
+  crc PATH...             CRC32 of files, one line each: "NAME: 8 hex digits" (CR LF line ends,
+                          as the file manager's checksum list)
+  md5 PATH...             MD5 of files, lines as crc with 32 hex digits
+  base64 PATH...          write PATH.base64 beside each file: its Base64 text on one line
+  unbase64 PATH...        write PATH.bin beside each file: the bytes of its Base64 text (read up
+                          to the first "="; characters outside the alphabet count as 0)
+  bin2c PATH...           write PATH.c beside each file: "static const unsigned char NAME[]"
+                          with 16 values to a line
+  op copy [-f] SOURCE... TARGET
+  op move [-f] SOURCE... TARGET
+                          the file manager's copy and move (F5, F6): into a folder TARGET or
+                          under the new name TARGET; a move inside one volume is a rename;
+                          -f overwrites existing files (otherwise they are left alone)
+  op delete [--trash|--wipe|--wipe-extra] PATH...
+                          the file manager's delete (F8), folders with everything in them:
+                          --trash into the desktop's trash (local disks), --wipe overwrites files
+                          with zeros first, --wipe-extra with zeros, 0xFF and random bytes
+
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
 Interrupting a copy (Ctrl+C) stops it within one chunk and leaves no partial file.
@@ -112,6 +132,9 @@ const Entry kCommands[] = {
     {"mkdir", tp::cli::cmd_mkdir},   {"info", tp::cli::cmd_info}, {"test", tp::cli::cmd_test},
     {"detect", tp::cli::cmd_detect}, {"pack", tp::cli::cmd_pack}, {"extract", tp::cli::cmd_extract},
     {"makesfx", tp::cli::cmd_makesfx},
+    {"touch", tp::cli::cmd_touch},   {"crc", tp::cli::cmd_checksum}, {"md5", tp::cli::cmd_checksum},
+    {"base64", tp::cli::cmd_convert}, {"unbase64", tp::cli::cmd_convert}, {"bin2c", tp::cli::cmd_convert},
+    {"op", tp::cli::cmd_op},
 };
 
 // The scratch folder for local copies of files inside containers, removed at exit.
