@@ -357,3 +357,33 @@ TEST_F(HostFixture, NestedFolders) {
 }
 
 } // namespace
+
+#include "ops/op_texts.h"
+
+namespace {
+
+TEST(OpsTexts, DeleteQuestions) {
+    DeleteQuestion q;
+    q.path = "/x/a";
+    EXPECT_EQ(delete_question_text(q), "Are you sure you want to delete this file ?");
+    q.folder = true;
+    EXPECT_EQ(delete_question_text(q), "Are you sure you want to delete this folder ?");
+    q.folder = false;
+    q.read_only = true;
+    EXPECT_EQ(delete_question_text(q), "This file is marked readonly. Are you sure you want to delete it?");
+    q.system = true;
+    EXPECT_EQ(delete_question_text(q), "This file is marked readonly + system. Are you sure you want to delete it?");
+    q.read_only = false;
+    EXPECT_EQ(delete_question_text(q), "This file is marked system. Are you sure you want to delete it?");
+}
+
+TEST(OpsTexts, NamesAndFailures) {
+    EXPECT_EQ(operation_name(OperationKind::Move), "Rename/Move");
+    EXPECT_EQ(operation_name(OperationKind::PasteCopy), "Paste (Copy)");
+    EXPECT_EQ(progress_title(OperationKind::PasteMove), "Moving");
+    EXPECT_EQ(progress_title(OperationKind::Delete), "Deleting");
+    EXPECT_EQ(failure_text(314, "a.txt", ENOSPC, true), "Failed to create file a.txt:\nNo space left on device");
+    EXPECT_EQ(failure_text(314, "a.txt", ENOSPC, false), "Failed to create file a.txt");
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "ops/op_texts.h"
+
+#include <cstring>
+
+#include "engine/catalogue.h"
+
+namespace tp::ops {
+
+using tp::engine::catalogue_text;
+using tp::engine::list_element;
+
+wxString delete_question_text(const DeleteQuestion& q) {
+    if (q.read_only || q.system) {
+        wxString words = catalogue_text(233);
+        wxString read_only = list_element(words, 2), system = list_element(words, 3);
+        wxString marked = q.read_only && q.system ? wxString::Format("%s + %s", read_only, system)
+                          : q.read_only           ? read_only
+                                                  : system;
+        return wxString::Format(catalogue_text(231), marked);
+    }
+    return wxString::Format(catalogue_text(230), list_element(catalogue_text(114), q.folder ? 1 : 0));
+}
+
+wxString failure_text(int id, const wxString& name, int error, bool local_disk) {
+    wxString error_text = local_disk && error ? wxString(std::strerror(error)) : wxString();
+    return wxString::Format(catalogue_text(id) + "%s%s", name, error_text.empty() ? "" : ":\n", error_text);
+}
+
+wxString operation_name(OperationKind kind) {
+    return list_element(catalogue_text(44), static_cast<size_t>(kind));
+}
+
+wxString progress_title(OperationKind kind) {
+    return list_element(catalogue_text(45), static_cast<size_t>(progress_title_index(kind)));
+}
+
+} // namespace tp::ops

@@ -1,0 +1,24 @@
+// The texts the operations compose from the catalogue: delete questions, failure lines and the
+// names and titles of operation kinds. User-interface thread (the catalogue's rule).
+#pragma once
+
+#include <wx/string.h>
+
+#include "ops/file_delete.h"
+#include "ops/operation.h"
+
+namespace tp::ops {
+
+// "This file is marked readonly. Are you sure you want to delete it?" (readonly, system or both
+// as "readonly + system"), otherwise "Are you sure you want to delete this file ?" / "folder".
+wxString delete_question_text(const DeleteQuestion& q);
+
+// A failure line: the catalogue entry `id` filled with `name`, then ":\n" and the system's text
+// of `error` when the place is on a local disk and there is an error.
+wxString failure_text(int id, const wxString& name, int error, bool local_disk);
+
+// The operation's name ("Copy", "Rename/Move", ...) and progress title ("Copying", ...).
+wxString operation_name(OperationKind kind);
+wxString progress_title(OperationKind kind);
+
+} // namespace tp::ops
