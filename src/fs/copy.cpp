@@ -17,6 +17,10 @@ namespace tp::fs {
 
 namespace {
 
+// Files below this size are not preallocated: reserving room costs two system calls per file,
+// which dominates copies of many small files, and a full disk is still caught by the writes.
+constexpr int64_t kPreallocateMin = 1 << 20;
+
 std::string last_name(const std::string& path) {
     std::string p = path;
     while (!p.empty() && p.back() == '/')
@@ -76,7 +80,7 @@ int copy_generic(FSDriver* target, const std::string& target_path, FSFile* in, c
     FSFile* out = target->cls->open_file(target, target_path, kOpenNew, &rec);
     if (!out) return -1;
     bool preallocated = false;
-    if (out->ops->set_length && src.size > 0) {
+    if (out->ops->set_length && src.size >= kPreallocateMin) {
         if (out->ops->set_length(out, src.size) != 0) {
             remove_partial(target, target_path, &out);
             return -1;
@@ -182,6 +186,10 @@ int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path
 
 FSFile* local_copy(FSFile* file, const std::string& prefix, std::string* local_path) {
     FSDriver* d = file->driver;
+    if (!d) {
+        errno = EINVAL;
+        return nullptr;
+    }
     if (is_host(d)) {
         if (local_path) *local_path = host_local_path(d, file->path);
         file_add_ref(file);

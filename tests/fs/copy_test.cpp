@@ -126,8 +126,9 @@ TEST_F(CopyFixture, FailedWritesLeaveNoTargetAndKeepTheSource) {
         EXPECT_EQ(read_file(dir / "src").size(), 10000u);
     }
     tp::test::faults() = {};
-    tp::test::faults().fail_set_length = true;
-    EXPECT_EQ(copy_file(mem, host, "dst", "src", nullptr, nullptr), 0);
+    tp::test::faults().fail_set_length = true; // only files of a megabyte and more are preallocated
+    write_file(dir / "big", std::string(2 << 20, 'b'));
+    EXPECT_EQ(copy_file(mem, host, "dst", "big", nullptr, nullptr), 0);
     EXPECT_FALSE(mem_has(mem, "dst"));
     tp::test::faults() = {};
     tp::test::faults().fail_close = true;

@@ -359,7 +359,7 @@ FSDriver* dsk_mount_file(FSFile* file) {
 FSDriver* dsk_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int mode,
                          const std::string& argument) {
     if (mode & kOpenExisting) {
-        FSFile* file = container_open_file(parent, path, kOpenRead);
+        FSFile* file = container_open_file(parent, path, kOpenProbe);
         if (!file) return nullptr;
         DskState* s = load(file, true);
         if (!s) {
