@@ -59,6 +59,9 @@ void Base64Decoder::add(const char* text, size_t n, std::string* out) {
             ended_ = true;
             break;
         }
+        // Line breaks and blanks are layout: Base64 written by mail programs and `base64` is
+        // wrapped, and reading a break as a 0 character would shift every byte after it.
+        if (text[i] == '\n' || text[i] == '\r' || text[i] == ' ' || text[i] == '\t') continue;
         group_ = group_ << 6 | value_of(text[i]);
         ++chars_;
         if (++group_n_ == 4) {

@@ -21,9 +21,9 @@ class Base64Encoder {
     size_t pending_n_ = 0;
 };
 
-// Decodes the text the way the file tools read it: one unbroken string up to its first "=" (or
-// its end); every four characters give three bytes; a character outside the alphabet counts as
-// the value 0 (line breaks are not skipped); a last group of two or three characters gives one or
+// Decodes the text the way the file tools read it: the text up to its first "=" (or its end);
+// line breaks, blanks and tabs are skipped; every four characters give three bytes; any other
+// character outside the alphabet counts as the value 0; a last group of two or three characters gives one or
 // two bytes. A text of fewer than four characters, padding included, gives nothing and fails.
 class Base64Decoder {
   public:

@@ -199,7 +199,9 @@ TEST(OpsBase64, DecodingRules) {
         {"YQ==garbage", "a", true},           // nothing after the padding is read
         {"YWI=YWJj", "ab", true},             // the first "=" ends the text
         {"YWJjZA", "abcd", true},             // a last group without its padding
-        {"YWJj\nYWJj", std::string("abc\x01\x85\x89"), true}, // a line break is a 0, not skipped
+        {"YWJj\nYWJj", "abcabc", true},       // wrapped text: line breaks are skipped
+        {"YW\r\nJj YW\tI=", "abcab", true},
+        {"YW*j", "a\x60\x23", true}, // another foreign character counts as 0
         {"YQ=", "", false},                   // fewer than four characters, padding included
         {"", "", false},
         {"Y", "", false},
