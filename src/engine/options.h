@@ -149,6 +149,8 @@ class COptions {
     bool EnableShowFocus = false;
     bool CenterCaption = true;
     bool EnableHostIcons = true;
+    // The Size column of the file lists: 0 plain byte counts, otherwise shortened (KB, MB, ...).
+    int SizeFormat = 3;
     wxString font_pane, font_editor, font_quick, font_hex, font_keybar, font_database;
     PaneScheme custom_scheme;  // font_pane sets "Normal", "Focus", "Selected"
     ColourSet keybar_key;      // font_keybar set "Key"
@@ -282,6 +284,7 @@ template <class V> void COptions::visit(V& v) {
     v("/VisualState/EnableShowFocus", EnableShowFocus);
     v("/VisualState/CenterCaption", CenterCaption);
     v("/VisualState/EnableHostIcons", EnableHostIcons);
+    v("/VisualState/SizeFormat", SizeFormat);
     v("/VisualState/font_pane/Value", FontKey{font_pane});
     v("/VisualState/font_pane/Normal", ColoursKey{custom_scheme.normal, 3});
     v("/VisualState/font_pane/Focus", ColoursKey{custom_scheme.focus, 3});

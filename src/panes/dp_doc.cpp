@@ -43,6 +43,9 @@ bool CDPDoc::read(fs::FSDriver* driver, const std::string& folder, const ReadOpt
             if (!opt.show_hidden && hidden(e)) continue;
             PaneItem item;
             item.entry = std::move(e);
+            // What a folder's record says of its size is the size of its directory file; a folder
+            // has no size until someone counts it.
+            if (item.entry.opens_as_folder()) item.entry.size = 0;
             if (item.entry.name == "..") {
                 if (!opt.parent_entry || has_parent) continue;
                 item.parent = has_parent = true;
@@ -56,6 +59,7 @@ bool CDPDoc::read(fs::FSDriver* driver, const std::string& folder, const ReadOpt
         items_.insert(items_.begin(), parent_item(driver ? driver->unix_mode : false));
     order_.resize(items_.size());
     std::iota(order_.begin(), order_.end(), 0u);
+    rows_of_items_ = order_;
     cursor_ = items_.empty() ? -1 : 0;
     errno = saved_errno;
     return opened;
@@ -64,6 +68,7 @@ bool CDPDoc::read(fs::FSDriver* driver, const std::string& folder, const ReadOpt
 void CDPDoc::clear() {
     items_.clear();
     order_.clear();
+    rows_of_items_.clear();
     cursor_ = -1;
 }
 
@@ -83,9 +88,12 @@ void CDPDoc::sort(const SortOptions& opt, const std::function<void(PaneItem&)>& 
         std::sort(order_.begin(), order_.end(),
                   [&](uint32_t a, uint32_t b) { return compare_items(items_[a], items_[b], o) < 0; });
     }
+    rows_of_items_.resize(order_.size());
+    for (size_t row = 0; row < order_.size(); ++row)
+        rows_of_items_[order_[row]] = static_cast<uint32_t>(row);
     if (cursor_ >= static_cast<int>(order_.size())) cursor_ = order_.empty() ? -1 : 0;
-    if (cursor_ >= 0)
-        cursor_ = static_cast<int>(std::find(order_.begin(), order_.end(), cursor_item) - order_.begin());
+    if (cursor_ >= 0 && cursor_item < rows_of_items_.size())
+        cursor_ = static_cast<int>(rows_of_items_[cursor_item]);
 }
 
 bool CDPDoc::choose_sort_order(uint32_t request) {

@@ -48,6 +48,10 @@ class CDPDoc {
     PaneItem& at_row(size_t row) { return items_[order_[row]]; }
     const PaneItem& at_row(size_t row) const { return items_[order_[row]]; }
     size_t item_index(size_t row) const { return order_[row]; }
+    // The row that shows item `index` (an index of items()), or -1.
+    int row_of_item(size_t index) const {
+        return index < rows_of_items_.size() ? static_cast<int>(rows_of_items_[index]) : -1;
+    }
     CxFileArray& items() { return items_; }
     const CxFileArray& items() const { return items_; }
     // The row of the item named exactly `name`, or -1.
@@ -90,6 +94,7 @@ class CDPDoc {
   private:
     CxFileArray items_;
     std::vector<uint32_t> order_;
+    std::vector<uint32_t> rows_of_items_; // the inverse of order_
     uint32_t sort_flags_ = kSortDefault;
     int cursor_ = -1;
     uint64_t generation_ = 0;

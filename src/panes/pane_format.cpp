@@ -143,6 +143,41 @@ wxString column_heading(int kind) {
     return engine::list_element(engine::catalogue_text(117), kind);
 }
 
+uint32_t column_sort_order(int kind) {
+    switch (kind) {
+    case kColName:
+        return kSortExt;
+    case kColSize:
+        return kSortSize;
+    case kColCreated:
+        return kSortCreate;
+    case kColModified:
+        return kSortTime;
+    case kColType:
+        return kSortType;
+    default:
+        return 0;
+    }
+}
+
+int sort_order_column(uint32_t order) {
+    switch (order) {
+    case kSortName:
+    case kSortExt:
+        return kColName;
+    case kSortSize:
+        return kColSize;
+    case kSortCreate:
+        return kColCreated;
+    case kSortTime:
+        return kColModified;
+    case kSortType:
+        return kColType;
+    default:
+        return -1;
+    }
+}
+
 wxString item_label(const PaneItem& item, const CellOptions& opt) {
     wxString name = display_name(item.name());
     if (item.is_parent()) return name;

@@ -56,6 +56,10 @@ enum ColumnKind : int {
     kColumnKinds
 };
 wxString column_heading(int kind);
+// The sort order a column's header chooses (Name: the extension order), or 0 for none.
+uint32_t column_sort_order(int kind);
+// The column kind that shows the sort arrow of an order, or -1.
+int sort_order_column(uint32_t order);
 
 struct CellOptions {
     int size_format = kSizeFormatDefault;
