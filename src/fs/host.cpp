@@ -397,9 +397,19 @@ int host_remove(FSDriver* d, const std::string& path) {
         return -1;
     }
     std::string full = host_local_path(d, path);
-    struct stat st;
-    if (lstat(full.c_str(), &st) != 0) return -1;
-    if ((S_ISDIR(st.st_mode) ? rmdir(full.c_str()) : unlink(full.c_str())) != 0) return -1;
+    // Most entries removed are files: unlink first, and only a refusal for a folder (EISDIR on
+    // Linux, EPERM elsewhere) costs a stat and an rmdir.
+    if (unlink(full.c_str()) != 0) {
+        int err = errno;
+        struct stat st;
+        if (err != EISDIR && err != EPERM) return -1;
+        if (lstat(full.c_str(), &st) != 0) return -1;
+        if (!S_ISDIR(st.st_mode)) {
+            errno = err;
+            return -1;
+        }
+        if (rmdir(full.c_str()) != 0) return -1;
+    }
     driver_notify_change(d, path);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The fast copy between two host files: the kernel copies (copy_file_range, else sendfile), in
 // chunks so that progress is reported and a cancel takes effect within one chunk.
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -66,7 +67,11 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
     }
     driver_notify_change(target, target_path);
 
-    size_t chunk = params && params->buffer_size ? params->buffer_size : size_t{8} << 20;
+    // The system copies in steps of its own: a caller's small chunk (a file divided into steps for
+    // a smooth gauge) still moves at least kMinSystemChunk per call, since splitting a small local
+    // file into many calls only costs time.
+    constexpr size_t kMinSystemChunk = 256 * 1024;
+    size_t chunk = params && params->buffer_size ? std::max(params->buffer_size, kMinSystemChunk) : size_t{8} << 20;
     int64_t total = st.st_size, done = 0;
     Method method = Method::CopyRange;
     std::vector<char> buffer;

@@ -291,7 +291,7 @@ TEST_F(TransferFixture, FailuresAskAndCancelStops) {
         driver_release(&host);
     }
     // Cancel in the middle of a copy: the current file is abandoned and removed.
-    write_file(dir / "src/big", std::string(100000, 'b'));
+    write_file(dir / "src/big", std::string(4 << 20, 'b'));
     stdfs::remove_all(dir / "dst");
     stdfs::create_directories(dir / "dst");
     OperationRecord r;
