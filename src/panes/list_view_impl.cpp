@@ -159,6 +159,7 @@ wxString CListViewImpl::CellText(int row, int column) const {
     PaneItem& item = doc.at_row(row);
     const int kind = KindOf(column);
     if (kind == kColType && !item.type_known) GetPane()->FillTypeText(item);
+    if ((kind == kColLinkTime || kind == kColVersion) && !item.pe_known) GetPane()->FillExecutableInfo(item);
     return cell_text(item, kind, GetPane()->CellOpts());
 }
 

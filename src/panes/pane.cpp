@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_set>
 
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
@@ -24,9 +25,11 @@
 #include "panes/icon_worker.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane_caption.h"
+#include "panes/pane_doc_template.h"
 #include "panes/pane_icons.h"
 #include "panes/pane_launch.h"
 #include "panes/pane_status.h"
+#include "panes/pe_info.h"
 #include "panes/search_handler.h"
 #include "panes/thumbnail_ctrl.h"
 
@@ -73,6 +76,7 @@ CPane::CPane(wxWindow* parent, int side) : side_(side), refresh_timer_(this), to
     Bind(wxEVT_THREAD, &CPane::OnThread, this);
     Bind(wxEVT_TIMER, &CPane::OnTooltipTimer, this, tooltip_timer_.GetId());
 
+    if (PaneDocTemplate* t = PaneDocTemplate::Get(module().doc_manager())) view_ = t->CreatePaneView(this);
     worker_ = std::make_unique<CIconWorker>(this);
     monitor_ = std::make_unique<CFileSystemMonitor>(this, command_id("filesystem_notify"));
 
@@ -92,6 +96,11 @@ CPane::~CPane() {
     worker_->stop();
     monitor_->release();
     if (opposite_ && opposite_->opposite_ == this) opposite_->opposite_ = nullptr;
+    if (view_) {
+        if (wxDocManager* m = view_->GetDocumentManager(); m && m->GetCurrentView() == view_)
+            m->ActivateView(view_, false);
+        delete view_; // the document goes with its last view
+    }
     for (wxWindow* view :
          {static_cast<wxWindow*>(full_), static_cast<wxWindow*>(brief_), static_cast<wxWindow*>(thumbs_)})
         if (view) view->PopEventHandler(true);
@@ -237,6 +246,7 @@ void CPane::ViewFocused() {
     const bool was = active_;
     SetActive(true);
     if (opposite_) opposite_->SetActive(false);
+    if (view_ && view_->GetDocumentManager()) view_->GetDocumentManager()->ActivateView(view_, true);
     if (!was) {
         wxCommandEvent e(wxEVT_PANE_ACTIVATED, GetId());
         e.SetEventObject(this);
@@ -293,7 +303,7 @@ bool CPane::ChangeFolder(const std::string& relative) {
         wxBell();
         return false;
     }
-    history_.set_focus(relative == ".." ? leaving : relative);
+    history_.set_focus(leaving);
     StopMonitor();
     focus_name_ = focus;
     doc_.clear();
@@ -313,9 +323,10 @@ void CPane::GoUp() {
     }
 }
 
-void CPane::FolderChanged() {
+void CPane::FolderChanged(bool add_to_history) {
     const wxString path = GetPath();
-    if (location_.class_id() != tp::fs::kClassFtp) history_.visit(location_.path_text('/'), focus_name_);
+    if (add_to_history && location_.class_id() != tp::fs::kClassFtp)
+        history_.visit(location_.path_text('/'), focus_name_);
     if (caption_) caption_->SetPath(path);
     StartMonitor();
     wxCommandEvent e(wxEVT_PANE_FOLDER_CHANGED, GetId());
@@ -344,7 +355,15 @@ void CPane::Reread() {
             const int row = doc_.cursor();
             const PaneItem* item = doc_.cursor_item();
             const std::string name = item ? item->name() : std::string();
+            // The selection survives a reread of the same folder, name by name.
+            std::unordered_set<std::string> selected;
+            for (const PaneItem& i : doc_.items())
+                if (i.selected) selected.insert(i.name());
             ReadFolder();
+            if (!selected.empty()) {
+                for (PaneItem& i : doc_.items())
+                    i.selected = selected.count(i.name()) != 0;
+            }
             AfterRead(row, name);
         }
         --reread_nesting_;
@@ -442,7 +461,10 @@ void CPane::SetCursorRow(int row) {
 
 void CPane::ViewCursorMoved() {
     selection_changed_ = true;
-    UpdateStatus();
+}
+
+wxString CPane::GetStatusText() const {
+    return status_ ? status_->GetStatus() : wxString();
 }
 
 void CPane::SelectionChanged() {
@@ -567,6 +589,13 @@ void CPane::FillTypeText(PaneItem& item) {
     item.type_text = type_description(content_type_of_name(item.name(), item.is_folder())).utf8_string();
 }
 
+void CPane::FillExecutableInfo(PaneItem& item) {
+    item.pe_known = true;
+    if (item.is_folder() || !has_pe_extension(item.name())) return;
+    tp::fs::CFSFile file(location_.open_file(item.name(), tp::fs::kOpenRead));
+    if (file.is_open()) read_pe_info(file.get(), &item.pe_link_time, &item.pe_version);
+}
+
 int CPane::RowIcon(int row) {
     if (row < 0 || row >= static_cast<int>(doc_.rows())) return -1;
     PaneItem& item = doc_.at_row(row);
@@ -612,7 +641,10 @@ void CPane::RequestThumbnail(const IconRequest& request) {
 
 void CPane::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (selection_changed_) selection_changed_ = false;
+    if (selection_changed_) {
+        selection_changed_ = false;
+        UpdateStatus();
+    }
     if (view_mode_ == kViewThumbs && thumbs_->LoadOnePending()) {
         event.RequestMore();
         return;

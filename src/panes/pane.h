@@ -47,6 +47,7 @@ class CPaneCaption;
 class CPaneStatus;
 class CPanelListCtrl;
 class CTarvelThumbnailCtrl;
+class PaneView;
 class wxThreadEvent;
 
 namespace tp::panes {
@@ -85,7 +86,7 @@ class CPane : public wxPanel {
     bool ChangeFolder(const std::string& relative);
     // Up one folder; at the root, the drive choice when "UpToDrive" is on.
     void GoUp();
-    // Rereads the folder keeping the cursor on its name (or row). Re-entrant.
+    // Rereads the folder keeping the cursor on its name (or row) and the selection. Re-entrant.
     void Reread();
     // After a file operation: marks the pane for a reread when no change monitor watches it.
     void MarkNeedsReread() { needs_reread_ = true; }
@@ -156,6 +157,10 @@ class CPane : public wxPanel {
     void RequestThumbnail(const tp::panes::IconRequest& request);
     // Fills the type text of an item once (the desktop's type name).
     void FillTypeText(tp::panes::PaneItem& item);
+    // Reads the link time and version of an executable item once.
+    void FillExecutableInfo(tp::panes::PaneItem& item);
+    // The text of the status line.
+    wxString GetStatusText() const;
     void ViewFocused();
     void ViewCursorMoved();
     // The default action of a view (double click, Enter in the quick search): file_openexplore,
@@ -186,7 +191,9 @@ class CPane : public wxPanel {
     void AfterRead(int old_row, const std::string& old_name);
     void StartMonitor();
     void StopMonitor();
-    void FolderChanged();
+    // The location changed: caption, monitor, history (unless `in_history`: back and forward),
+    // and the event upwards.
+    void FolderChanged(bool add_to_history = true);
     void RequestVisibleIcons();
     void UpdateStatus();
     void UpdateCaptions();
@@ -285,4 +292,5 @@ class CPane : public wxPanel {
     int tooltip_row_ = -1;
     wxPoint tooltip_pos_;
     std::function<void(const wxString&)> prompt_insert_;
+    PaneView* view_ = nullptr; // the pane's view in the document/view framework
 };

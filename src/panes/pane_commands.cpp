@@ -237,12 +237,7 @@ void CPane::OnBackForward(wxCommandEvent& event) {
     location_.assign(next.location());
     focus_name_ = focus;
     doc_.clear();
-    if (caption_) caption_->SetPath(GetPath());
-    StartMonitor();
-    wxCommandEvent changed(wxEVT_PANE_FOLDER_CHANGED, GetId());
-    changed.SetString(GetPath());
-    changed.SetEventObject(this);
-    ProcessWindowEvent(changed);
+    FolderChanged(false);
     Reread();
 }
 

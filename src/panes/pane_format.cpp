@@ -194,7 +194,7 @@ wxString item_label(const PaneItem& item, const CellOptions& opt) {
     return name;
 }
 
-wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt, const ExecutableInfo* pe) {
+wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt) {
     switch (kind) {
     case kColName:
         return item_label(item, opt);
@@ -209,9 +209,9 @@ wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt, const
     case kColAttr:
         return item.is_parent() ? wxString() : attribute_letters(item.entry);
     case kColLinkTime:
-        return pe && pe->link_time ? format_time(pe->link_time, opt.time, opt.now) : wxString();
+        return item.pe_link_time ? format_time(item.pe_link_time, opt.time, opt.now) : wxString();
     case kColVersion:
-        return pe ? pe->version : wxString();
+        return wxString::FromUTF8(item.pe_version);
     case kColType:
         return item.is_parent() ? wxString() : wxString::FromUTF8(item.type_text);
     default:

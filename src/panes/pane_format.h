@@ -75,14 +75,9 @@ struct CellOptions {
 
 // The name as the lists show it: folder decorations, a known extension hidden.
 wxString item_label(const PaneItem& item, const CellOptions& opt);
-// The text of a cell. Link time and version come from `pe`, filled by the caller for executables
-// (empty otherwise).
-struct ExecutableInfo {
-    int64_t link_time = 0; // 0: none
-    wxString version;
-};
-wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt,
-                   const ExecutableInfo* pe = nullptr);
+// The text of a cell. Link time and version are the item's (empty until the caller read them from
+// an executable, and for every other file).
+wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt);
 
 // The status line with a selection: "%s in %d %s and %d %s" from catalogue entry 73.
 wxString selection_status(int64_t bytes, int64_t files, int64_t folders);

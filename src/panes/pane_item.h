@@ -24,6 +24,10 @@ struct PaneItem {
     // from a type name that is empty.
     std::string type_text;
     bool type_known = false;
+    // Link time and file version of a Windows executable, read once when a column shows them.
+    bool pe_known = false;
+    int64_t pe_link_time = 0;
+    std::string pe_version;
     bool selected = false;
     // The parent entry the pane adds itself (times all-ones), or a ".." an enumerator delivered.
     bool parent = false;

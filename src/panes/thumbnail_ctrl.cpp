@@ -70,6 +70,14 @@ int CTarvelThumbnailCtrl::HitTest(const wxPoint& pt) const {
     return row < static_cast<int>(GetPane()->GetDoc().rows()) ? row : -1;
 }
 
+wxSize CTarvelThumbnailCtrl::ThumbnailSize(int row) const {
+    const CDPDoc& doc = GetPane()->GetDoc();
+    if (row < 0 || row >= static_cast<int>(doc.rows())) return wxDefaultSize;
+    auto it = images_.find(static_cast<int>(doc.item_index(row)));
+    if (it == images_.end()) return wxDefaultSize;
+    return it->second.IsOk() ? it->second.GetSize() : wxSize(0, 0);
+}
+
 int CTarvelThumbnailCtrl::FirstShownRow() const {
     return top_line_ * Columns();
 }

@@ -29,6 +29,9 @@ class CTarvelThumbnailCtrl : public wxWindow, public CPanelListCtrl {
     bool LoadOnePending();
     // The row at a point, or -1.
     int HitTest(const wxPoint& pt) const;
+    // The size of a row's thumbnail: wxDefaultSize while it is not known, 0 x 0 for an item
+    // shown by its icon (not an image, or a folder).
+    wxSize ThumbnailSize(int row) const;
 
     wxWindow* GetWindow() override { return this; }
     void RowsChanged() override;

@@ -113,6 +113,7 @@ TEST(PaneView, AFileDeletedFromOutsideGoesWithinASecond) {
     EXPECT_TRUE(PaneFixture::wait_until([&] { return PaneFixture::rows(f.left).size() == 4; }, 2500));
     EXPECT_EQ(f.left->GetDoc().cursor(), row - 1); // the last row
     f.left->FocusName("a2");
+    f.left->GetDoc().set_row_selected(f.left->GetDoc().find_row("a3"), true);
     fs::remove(f.dir() / "work/a2");
     write_file(f.dir() / "work/b1", "new");
     EXPECT_TRUE(PaneFixture::wait_until(
@@ -122,6 +123,7 @@ TEST(PaneView, AFileDeletedFromOutsideGoesWithinASecond) {
         },
         2500));
     EXPECT_EQ(PaneFixture::cursor_name(f.left), "a3"); // the same row index
+    EXPECT_TRUE(f.left->GetCurrentItem()->selected);   // and the selection stays
 }
 
 TEST(PaneView, QuickSearchJumpsAndBeeps) {
