@@ -93,8 +93,17 @@ int compare_names(std::string_view a, std::string_view b, bool natural) {
             if (int c = compare_digit_runs(a, i, b, j)) return c;
             continue;
         }
-        const char32_t ca = fold(platform::next_code_point(a, i));
-        const char32_t cb = fold(platform::next_code_point(b, j));
+        const unsigned char ba = static_cast<unsigned char>(a[i]), bb = static_cast<unsigned char>(b[j]);
+        char32_t ca, cb;
+        if ((ba | bb) < 0x80) { // the common case: two ASCII characters
+            ca = ba >= 'A' && ba <= 'Z' ? ba + 32 : ba;
+            cb = bb >= 'A' && bb <= 'Z' ? bb + 32 : bb;
+            ++i;
+            ++j;
+        } else {
+            ca = fold(platform::next_code_point(a, i));
+            cb = fold(platform::next_code_point(b, j));
+        }
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (i < a.size()) return 1;
