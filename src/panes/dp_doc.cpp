@@ -113,7 +113,8 @@ int CDPDoc::find_row(std::string_view name) const {
 int CDPDoc::find_prefix(std::string_view prefix, int from) const {
     const int n = static_cast<int>(order_.size());
     if (n == 0) return -1;
-    from = std::clamp(from, 0, n - 1);
+    // Searching on from after the last row goes round to the top.
+    if (from < 0 || from >= n) from = 0;
     for (int pass = 0; pass < 2; ++pass) {
         const int begin = pass == 0 ? from : 0, end = pass == 0 ? n : from;
         for (int row = begin; row < end; ++row) {

@@ -55,9 +55,17 @@ std::vector<int> CListViewImpl::DefaultWidths() const {
         const int kind = kinds_[i];
         wxString text;
         switch (kind) {
-        case kColSize:
-            text = "<SUB-DIR>  999.9 MB";
+        case kColSize: {
+            // The folder word, or a large file's size in the chosen format when that is wider.
+            PaneItem file;
+            file.entry = sample.entry;
+            file.entry.attributes = tp::fs::kAttrArchive;
+            file.entry.size = 999'999'999'999;
+            text = cell_text(sample, kColSize, opt);
+            const wxString size = cell_text(file, kColSize, opt);
+            if (dc.GetTextExtent(size).x > dc.GetTextExtent(text).x) text = size;
             break;
+        }
         case kColCreated:
         case kColModified:
         case kColLinkTime:

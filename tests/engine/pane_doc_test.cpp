@@ -60,6 +60,7 @@ TEST(PaneDoc, ReadsAFolderWithTheHiddenRuleAndTheParentEntry) {
     EXPECT_EQ(doc.find_prefix("b", 3), 3);
     EXPECT_EQ(doc.find_prefix("su", 3), 0); // wraps to the top once
     EXPECT_EQ(doc.find_prefix("zz", 0), -1);
+    EXPECT_EQ(doc.find_prefix("", 4), 0); // searching again after the last row starts at the top
 
     // A folder that cannot be enumerated leaves the parent entry alone.
     EXPECT_FALSE(doc.read(loc.driver(), loc.folder() + "/missing", {false, true}));
