@@ -108,7 +108,9 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
         if (d->cls->type_name) d->cls->type_name(d, &type);
         lines.emplace_back(label(kType), wxString::FromUTF8(type.empty() ? d->cls->name : type));
         const tp::fs::PathParts parts = tp::fs::split_path(d->path);
-        const std::string where = d->parent ? tp::fs::full_path(d->parent, parts.dir, '/') : parts.dir;
+        std::string where = d->parent ? tp::fs::full_path(d->parent, parts.dir, '/') : parts.dir;
+        // The folder the container lies in, without the separator that split it from the name.
+        if (where.size() > 1 && tp::fs::is_separator(where.back())) where.pop_back();
         lines.emplace_back(label(kLocation), display_name(where));
         lines.emplace_back(label(kName), display_name(parts.base + parts.ext));
         lines.emplace_back(label(kSystem), d->unix_mode ? "Unix" : "DOS");

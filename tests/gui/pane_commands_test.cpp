@@ -259,6 +259,35 @@ TEST(PaneCommands, InformationDescribesTheLocation) {
     EXPECT_NE(value("Capacity"), "<none>");
     EXPECT_EQ(value("Serial number").length(), 9u);
     EXPECT_EQ(value("Serial number")[4], '-');
+
+}
+
+TEST(PaneCommands, InformationDescribesAContainer) {
+    TP_REQUIRE_TOOL("zip");
+    PaneFixture f;
+    fs::create_directories(f.dir() / "src");
+    fs::create_directories(f.dir() / "work");
+    write_file(f.dir() / "src/big.txt", std::string(100000, 'a'));
+    ASSERT_EQ(
+        tp::test::run({"zip", "-q", (f.dir() / "work/pack.zip").string(), "big.txt"}, (f.dir() / "src").string())
+            .status,
+        0);
+    f.open_frame();
+    ASSERT_TRUE(f.left->OpenPath(path_of(f.dir() / "work/pack.zip")));
+    const auto lines = CPaneInfoDialog::Describe(f.left);
+    auto value = [&](const wxString& label) {
+        for (const auto& [l, v] : lines)
+            if (l == label) return v;
+        return wxString("<none>");
+    };
+    EXPECT_EQ(value("Location"), path_of(f.dir() / "work"));
+    EXPECT_EQ(value("Name"), "pack.zip");
+    EXPECT_EQ(value("System"), "DOS"); // the zip driver lists in the Windows layout
+    EXPECT_EQ(value("File count"), "1");
+    EXPECT_NE(value("Compressed"), "<none>");
+    // The unpacked size with the ratio to the packed one.
+    EXPECT_TRUE(value("Size").StartsWith("97.6 KB (")) << value("Size");
+    EXPECT_TRUE(value("Size").EndsWith(":1)")) << value("Size");
 }
 
 TEST(PaneCommands, ASelfExtractingArchiveAsksBeforeEnteringIt) {
