@@ -29,6 +29,7 @@ class wxTextCtrl;
 
 namespace tp::archive {
 
+// What the page works on. The drivers and the registry are not owned: they outlive the page.
 struct CompressPageSetup {
     wxString operation;   // the operation's name, shown as "%s:"
     wxString source_text; // what is compressed: the single name, or the count
