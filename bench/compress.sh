@@ -13,7 +13,8 @@ if [ ! -d "$tree" ]; then
         mkdir -p "$tree/folder $d/sub"
         head -c 18000000 /dev/urandom | base64 -w 100 > "$tree/folder $d/text.txt"
         head -c 16000000 /dev/urandom > "$tree/folder $d/sub/random.bin"
-        yes "2024-05-01 12:00:00 service: request handled in 3 ms, nothing to report" |
+        # yes ends on SIGPIPE when head has enough.
+        { yes "2024-05-01 12:00:00 service: request handled in 3 ms, nothing to report" || true; } |
             head -c 24000000 > "$tree/folder $d/service.log"
         for i in $(seq 1 200); do head -c 3072 /dev/urandom | base64 > "$tree/folder $d/sub/note $i.txt"; done
     done
