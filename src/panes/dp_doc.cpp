@@ -85,8 +85,16 @@ void CDPDoc::sort(const SortOptions& opt, const std::function<void(PaneItem&)>& 
         }
         SortOptions o = opt;
         o.flags = sort_flags_;
-        std::sort(order_.begin(), order_.end(),
-                  [&](uint32_t a, uint32_t b) { return compare_items(items_[a], items_[b], o) < 0; });
+        std::vector<SortKey> keys;
+        keys.reserve(items_.size());
+        for (uint32_t i = 0; i < items_.size(); ++i) {
+            keys.push_back(sort_key(items_[i], o));
+            keys.back().index = i;
+        }
+        std::sort(keys.begin(), keys.end(),
+                  [&](const SortKey& a, const SortKey& b) { return compare_keys(a, b, o) < 0; });
+        for (size_t row = 0; row < keys.size(); ++row)
+            order_[row] = keys[row].index;
     }
     rows_of_items_.resize(order_.size());
     for (size_t row = 0; row < order_.size(); ++row)

@@ -50,21 +50,12 @@ int compare_digit_runs(std::string_view a, size_t& i, std::string_view b, size_t
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-int sign(int64_t v) {
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-
-int64_t sort_time(const PaneItem& item, bool folder_create) {
-    return item.is_folder() && folder_create ? item.entry.ctime : item.entry.mtime;
-}
-
-int compare_by_extension(const PaneItem& l, const PaneItem& r, bool natural) {
-    const std::string_view le = name_extension(l.name()), re = name_extension(r.name());
-    if (le.empty() != re.empty()) return le.empty() ? -1 : 1;
-    if (!le.empty()) {
-        if (int c = compare_names(le, re, natural)) return c;
+int compare_by_extension(const SortKey& l, const SortKey& r, bool natural) {
+    if (l.ext.empty() != r.ext.empty()) return l.ext.empty() ? -1 : 1;
+    if (!l.ext.empty()) {
+        if (int c = compare_names(l.ext, r.ext, natural)) return c;
     }
-    return compare_names(l.name(), r.name(), natural);
+    return compare_names(l.name, r.name, natural);
 }
 
 } // namespace
@@ -141,27 +132,45 @@ std::string_view name_extension(std::string_view name) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
-int compare_items(const PaneItem& l, const PaneItem& r, const SortOptions& opt) {
-    if (l.is_folder() != r.is_folder()) return l.is_folder() ? -1 : 1;
-    if (l.is_parent() != r.is_parent()) return l.is_parent() ? -1 : 1;
+SortKey sort_key(const PaneItem& item, const SortOptions& opt) {
+    SortKey k;
+    k.name = item.name();
+    k.ext = name_extension(k.name);
+    k.type = item.type_text;
+    k.folder = item.is_folder();
+    k.parent = item.is_parent();
+    switch (sort_order(opt.flags)) {
+    case kSortCreate:
+    case kSortTime:
+        k.number = k.folder && opt.folder_create ? item.entry.ctime : item.entry.mtime;
+        break;
+    case kSortSize:
+        k.number = item.entry.size;
+        break;
+    default:
+        break;
+    }
+    return k;
+}
+
+int compare_keys(const SortKey& l, const SortKey& r, const SortOptions& opt) {
+    if (l.folder != r.folder) return l.folder ? -1 : 1;
+    if (l.parent != r.parent) return l.parent ? -1 : 1;
     const int s = sort_ascending(opt.flags) ? 1 : -1;
     int c = 0;
     switch (sort_order(opt.flags)) {
     case kSortCreate:
     case kSortTime:
-        c = sign(sort_time(l, opt.folder_create) - sort_time(r, opt.folder_create));
-        if (c == 0) c = compare_by_extension(l, r, opt.natural);
-        break;
     case kSortSize:
-        c = sign(l.entry.size - r.entry.size);
+        c = l.number < r.number ? -1 : (l.number > r.number ? 1 : 0);
         if (c == 0) c = compare_by_extension(l, r, opt.natural);
         break;
     case kSortType:
-        c = compare_names(l.type_text, r.type_text, opt.natural);
-        if (c == 0) c = compare_names(l.name(), r.name(), opt.natural);
+        c = compare_names(l.type, r.type, opt.natural);
+        if (c == 0) c = compare_names(l.name, r.name, opt.natural);
         break;
     case kSortName:
-        c = compare_names(l.name(), r.name(), opt.natural);
+        c = compare_names(l.name, r.name, opt.natural);
         break;
     case kSortExt:
         c = compare_by_extension(l, r, opt.natural);
@@ -170,8 +179,15 @@ int compare_items(const PaneItem& l, const PaneItem& r, const SortOptions& opt) 
         return 0;
     }
     // Names equal but for case: the bytes decide, so that the order is the same at every sort.
-    if (c == 0) c = sign(l.name().compare(r.name()));
+    if (c == 0) {
+        const int bytes = l.name.compare(r.name);
+        c = bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+    }
     return c * s;
+}
+
+int compare_items(const PaneItem& l, const PaneItem& r, const SortOptions& opt) {
+    return compare_keys(sort_key(l, opt), sort_key(r, opt), opt);
 }
 
 } // namespace tp::panes

@@ -61,8 +61,20 @@ bool starts_with_nocase(std::string_view name, std::string_view prefix);
 // The extension of a name: from its last dot (with the dot), or empty.
 std::string_view name_extension(std::string_view name);
 
+// What the comparison of one item looks at, gathered once per sort so that sorting a large
+// listing reads a compact array instead of the items. The views point into the item, which must
+// outlive the key.
+struct SortKey {
+    std::string_view name, ext, type;
+    int64_t number = 0; // the time or the size the order compares
+    uint32_t index = 0; // free for the caller (the item's index)
+    bool folder = false, parent = false;
+};
+SortKey sort_key(const PaneItem& item, const SortOptions& opt);
+
 // The comparison of two items under `opt` (folders first, then the parent entry, then the order).
 // Equal names under the chosen rules answer 0 only when the names are equal byte for byte.
+int compare_keys(const SortKey& l, const SortKey& r, const SortOptions& opt);
 int compare_items(const PaneItem& l, const PaneItem& r, const SortOptions& opt);
 
 } // namespace tp::panes
