@@ -53,6 +53,13 @@ void click(wxWindow* w, const wxPoint& pt, int button = wxMOUSE_BTN_LEFT) {
     tp::test::pump(120);
 }
 
+// The value of a line of the information dialog, or "<none>".
+wxString info_value(const std::vector<std::pair<wxString, wxString>>& lines, const wxString& label) {
+    for (const auto& [l, v] : lines)
+        if (l == label) return v;
+    return "<none>";
+}
+
 } // namespace
 
 TEST(PaneLook, ScreenshotsOfEveryFormInEveryScheme) {
@@ -248,18 +255,13 @@ TEST(PaneCommands, InformationDescribesTheLocation) {
     f.open_frame();
     ASSERT_TRUE(f.left->OpenPath(path_of(f.dir() / "work")));
     const auto lines = CPaneInfoDialog::Describe(f.left);
-    auto value = [&](const wxString& label) {
-        for (const auto& [l, v] : lines)
-            if (l == label) return v;
-        return wxString("<none>");
-    };
+    auto value = [&](const wxString& label) { return info_value(lines, label); };
     EXPECT_EQ(value("Current dir"), path_of(f.dir() / "work"));
     EXPECT_EQ(value("Folder count"), "2");
     EXPECT_EQ(value("File count"), "5"); // .profile is hidden
     EXPECT_NE(value("Capacity"), "<none>");
     EXPECT_EQ(value("Serial number").length(), 9u);
     EXPECT_EQ(value("Serial number")[4], '-');
-
 }
 
 TEST(PaneCommands, InformationDescribesAContainer) {
@@ -275,11 +277,7 @@ TEST(PaneCommands, InformationDescribesAContainer) {
     f.open_frame();
     ASSERT_TRUE(f.left->OpenPath(path_of(f.dir() / "work/pack.zip")));
     const auto lines = CPaneInfoDialog::Describe(f.left);
-    auto value = [&](const wxString& label) {
-        for (const auto& [l, v] : lines)
-            if (l == label) return v;
-        return wxString("<none>");
-    };
+    auto value = [&](const wxString& label) { return info_value(lines, label); };
     EXPECT_EQ(value("Location"), path_of(f.dir() / "work"));
     EXPECT_EQ(value("Name"), "pack.zip");
     EXPECT_EQ(value("System"), "DOS"); // the zip driver lists in the Windows layout
