@@ -22,9 +22,15 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv) {
     return args;
 }
 
-// Starts the program with stdin and stdout on /dev/null; `new_session` detaches it from our
-// process group so that it survives us and our terminal.
-int start(const std::vector<std::string>& argv, bool new_session, pid_t* pid) {
+// A relative path made absolute against the process's current folder.
+std::string absolute(const std::string& path) {
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+// Starts the program with stdin and stdout on /dev/null, in `folder` when one is given;
+// `new_session` detaches it from our process group so that it survives us and our terminal.
+int start(const std::vector<std::string>& argv, bool new_session, pid_t* pid, const std::string& folder = {}) {
     if (argv.empty()) {
         errno = EINVAL;
         return -1;
@@ -38,6 +44,10 @@ int start(const std::vector<std::string>& argv, bool new_session, pid_t* pid) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (!folder.empty()) {
+        if (path.find('/') != std::string::npos && path[0] != '/') path = absolute(path);
+        posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     if (new_session) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -85,9 +95,9 @@ std::string find_program(const std::string& name) {
     return {};
 }
 
-int spawn_detached(const std::vector<std::string>& argv) {
+int spawn_detached(const std::vector<std::string>& argv, const std::string& folder) {
     pid_t pid;
-    if (start(argv, true, &pid) != 0) return -1;
+    if (start(argv, true, &pid, folder) != 0) return -1;
     // A waiter reaps the program whenever it ends, so it never stays behind as our zombie.
     std::thread([pid] {
         int status;
@@ -137,7 +147,7 @@ int run_session_action(SessionAction action) {
 
 bool is_elevated() { return geteuid() == 0; }
 
-int restart_elevated(const std::vector<std::string>& argv) {
+int run_elevated(const std::vector<std::string>& argv) {
     std::vector<std::string> cmd = {"pkexec", "env"};
     for (const char* var :
          {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) {
@@ -146,5 +156,7 @@ int restart_elevated(const std::vector<std::string>& argv) {
     cmd.insert(cmd.end(), argv.begin(), argv.end());
     return spawn_detached(cmd);
 }
+
+int restart_elevated(const std::vector<std::string>& argv) { return run_elevated(argv); }
 
 } // namespace tp::platform

@@ -11,8 +11,9 @@ namespace tp::platform {
 std::string find_program(const std::string& name);
 
 // Starts argv[0] (looked up on $PATH) as a new process in its own session that the caller never
-// waits for (no zombie is left). 0 / -1 (errno: ENOENT when the program does not exist).
-int spawn_detached(const std::vector<std::string>& argv);
+// waits for (no zombie is left), in `folder` when one is given (a relative argv[0] counts from
+// the caller's folder). 0 / -1 (errno: ENOENT when the program or the folder does not exist).
+int spawn_detached(const std::vector<std::string>& argv, const std::string& folder = {});
 
 // Runs argv[0] (looked up on $PATH) with its output discarded and waits for it. Returns its exit
 // status, or -1 (errno) when it could not be started or did not exit normally.
@@ -34,9 +35,12 @@ int run_session_action(SessionAction action);
 // True when the process runs with administrator rights (effective uid 0).
 bool is_elevated();
 
-// Starts `argv` again with administrator rights through pkexec, handing over the display
-// variables (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR).
-// Does not wait. 0 / -1 (errno ENOENT when pkexec is missing).
+// Starts `argv` with administrator rights through pkexec, handing over the display variables
+// (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR). Does not
+// wait. 0 / -1 (errno ENOENT when pkexec is missing).
+int run_elevated(const std::vector<std::string>& argv);
+
+// Starts the program `argv` again with administrator rights (run_elevated).
 int restart_elevated(const std::vector<std::string>& argv);
 
 } // namespace tp::platform
