@@ -1,5 +1,6 @@
 #include "app/key_bar.h"
 
+#include "app/user_menu.h"
 #include "app/xrc.h"
 
 CKeyBar::CKeyBar(wxWindow* parent, wxWindowID id, int layer, const std::vector<tp::engine::AccelEntry>& table)
@@ -13,5 +14,10 @@ CKeyBar::CKeyBar(wxWindow* parent, wxWindowID id, int layer, const std::vector<t
         const wxString text = wxString::Format("%zu %s", i + 1, b.label);
         AddTool(b.command, text, wxNullBitmap, b.tooltip, b.check ? wxITEM_CHECK : wxITEM_NORMAL);
     }
+    // A right click on the user menu's button lists the items of the global user menu.
+    Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, [this](wxAuiToolBarEvent& e) {
+        if (e.GetToolId() == tp::app::command_id("usermenu")) tp::app::popup_user_menu(this, e.GetItemRect().GetBottomLeft());
+        else e.Skip();
+    });
     Realize();
 }

@@ -1,5 +1,7 @@
 // CKeyBar: a toolbar that shows one layer of the function-key bar (F1 to F12 with their labels,
-// tool tips and check buttons). The frame decides where it stands and which layer is visible.
+// tool tips and check buttons). The frame decides where it stands and which layer is visible. A
+// right click on the user menu's button pops up the items of the global user menu; right clicks
+// elsewhere are left to the frame.
 #pragma once
 
 #include <wx/aui/auibar.h>

@@ -112,11 +112,11 @@ LaunchOutcome CLauncher::run_console(const std::string& program, const std::vect
     return outcome(platform::spawn_detached({terminal, "-e", script}, folder));
 }
 
-LaunchOutcome CLauncher::run_tool(const ToolOption& tool, const wxString& first, const wxString& second) const {
+LaunchRequest tool_request(const ToolOption& tool, const wxString& first, const wxString& second) {
     LaunchRequest request;
     request.program = tool.Path;
     request.arguments = tool_arguments(tool.Parm, first, second);
-    return launch(request);
+    return request;
 }
 
 wxString tool_arguments(const wxString& parm, const wxString& first, const wxString& second) {

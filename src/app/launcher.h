@@ -49,16 +49,16 @@ class CLauncher {
 
     LaunchOutcome launch(const LaunchRequest& request) const;
 
-    // Run tool: the tool's program with its parameter template filled (tool_arguments), started
-    // in the process's current folder.
-    LaunchOutcome run_tool(const ToolOption& tool, const wxString& first, const wxString& second) const;
-
   private:
     LaunchOutcome run_console(const std::string& program, const std::vector<std::string>& words,
                               const LaunchRequest& request, const std::string& folder) const;
 
     std::string spawn_folder_;
 };
+
+// Run tool: the request that starts an external tool's program with its parameter template filled
+// (tool_arguments), in the process's current folder.
+LaunchRequest tool_request(const ToolOption& tool, const wxString& first, const wxString& second);
 
 // The parameter template of an external tool with every "%1" replaced by the first file and every
 // "%2" by the second, each inside double quotes; an empty file name replaces its placeholder by

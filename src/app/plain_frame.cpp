@@ -6,6 +6,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/accelerators.h"
+#include "app/favorites.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
@@ -24,6 +25,7 @@ CPlainFrame::CPlainFrame(wxTarvelModule& module)
                 item->SetItemLabel(wxString::Format(item->GetItemLabel(), tp::engine::kAppName));
         }
         for (size_t i = 0; i < bar->GetMenuCount(); ++i) tp::app::show_keys_in_menu(bar->GetMenu(i), table);
+        if (CFavorites* favorites = CFavorites::Get()) favorites->RebuildMenu(bar);
         SetMenuBar(bar);
     }
     CreateStatusBar(4, wxSTB_DEFAULT_STYLE, command_id("statusbar"));

@@ -21,7 +21,9 @@
 
 #include "app/accelerators.h"
 #include "app/art_provider.h"
+#include "app/favorites.h"
 #include "app/plain_frame.h"
+#include "app/prompt_commands.h"
 #include "app/resource_archive.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
@@ -186,12 +188,6 @@ bool wxTarvelModule::OnInit_LoadOptions() {
 }
 
 void wxTarvelModule::read_lists() {
-    favorites_.clear();
-    for (const wxString& element : options_->Favorites) {
-        wxArrayString parts = wxSplit(element, '|', 0);
-        if (parts.empty()) continue;
-        favorites_.emplace_back(parts[0], parts.size() == 2 ? parts[1] : wxString());
-    }
     work_dirs_.clear();
     for (const wxString& element : options_->WorkDir) {
         wxArrayString parts = wxSplit(element, '|', 0);
@@ -321,6 +317,12 @@ bool wxTarvelModule::OnInit_Done() {
         wxMessageBox(wxString::Format("%s -> %s", command_line_.translate, wxGetTranslation(command_line_.translate)),
                      tp::engine::kAppName);
     }
+    // The favourites and the prompt's and user menu's commands, which the application offers every
+    // event first; the favourites' menu items need the "fav%d" range reserved by now.
+    favorites_ = std::make_unique<CFavorites>(options_->Favorites);
+    prompt_commands_ = std::make_unique<CPromptCommands>();
+    favorites_->SetNextHandler(prompt_commands_.get());
+    set_favorites_handler(favorites_.get());
     if (!window_opened) create_main_window();
     wxWindow* top = wxTheApp->GetTopWindow();
     if (!top) return false;
@@ -382,7 +384,9 @@ void wxTarvelModule::OnExit_Done() {
         wxArtProvider::Delete(art_);
         art_ = nullptr;
     }
-    favorites_.clear();
+    set_favorites_handler(nullptr);
+    favorites_.reset();
+    prompt_commands_.reset();
     work_dirs_.clear();
     log_marker("exit5");
 }

@@ -34,6 +34,9 @@
 #include "engine/tool_library.h"
 #include "fs/fs.h"
 
+class CFavorites;
+class CPromptCommands;
+
 class wxTarvelModule : public wxModule, public CDPApp {
   public:
     wxTarvelModule();
@@ -102,8 +105,8 @@ class wxTarvelModule : public wxModule, public CDPApp {
     time_t start_time() const { return start_time_; }
     // The application name followed by the version without trailing ".0" groups.
     const wxString& app_title() const { return app_title_; }
-    // The favourites as read: folder and alias (alias empty when none).
-    const std::vector<std::pair<wxString, wxString>>& favorites() const { return favorites_; }
+    // The favourites (they exist from the stage OnInit_Done on; null before).
+    CFavorites* favorites() { return favorites_.get(); }
     // The last folder visited on each drive (mount point).
     const std::map<wxString, wxString>& work_dirs() const { return work_dirs_; }
     // The handler of the favourites' commands ("fav%d"), offered every event first by App; null
@@ -131,7 +134,8 @@ class wxTarvelModule : public wxModule, public CDPApp {
     tp::engine::CToolLibrary tools_;
     tp::fs::FSRoot fs_root_;
     bool fs_ready_ = false;
-    std::vector<std::pair<wxString, wxString>> favorites_;
+    std::unique_ptr<CFavorites> favorites_;
+    std::unique_ptr<CPromptCommands> prompt_commands_;
     std::map<wxString, wxString> work_dirs_;
     wxEvtHandler* favorites_handler_ = nullptr;
     wxBitmap icons_[6];

@@ -39,26 +39,28 @@ int launch(GAppInfo* app, GFile* file, const std::string& folder) {
     return 0;
 }
 
+// The default application for the content type of a local file, or null (unref it).
+GAppInfo* default_for_file(GFile* file) {
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    if (!info) return nullptr;
+    GAppInfo* app = nullptr;
+    if (const char* type = g_file_info_get_content_type(info)) app = g_app_info_get_default_for_type(type, FALSE);
+    g_object_unref(info);
+    return app;
+}
+
 } // namespace
 
 int open_with_default_application(const std::string& target, const std::string& folder) {
     const char* scheme = g_uri_peek_scheme(target.c_str());
     const bool remote = scheme && g_strcmp0(scheme, "file") != 0;
     GFile* file = remote || scheme ? g_file_new_for_uri(target.c_str()) : g_file_new_for_path(target.c_str());
-    GAppInfo* app = nullptr;
-    if (remote) {
-        app = g_app_info_get_default_for_uri_scheme(scheme);
-    } else {
-        GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
-                                            nullptr, nullptr);
-        if (!info) {
-            g_object_unref(file);
-            errno = ENOENT;
-            return -1;
-        }
-        if (const char* type = g_file_info_get_content_type(info)) app = g_app_info_get_default_for_type(type, FALSE);
-        g_object_unref(info);
+    if (!remote && !g_file_query_exists(file, nullptr)) {
+        g_object_unref(file);
+        errno = ENOENT;
+        return -1;
     }
+    GAppInfo* app = remote ? g_app_info_get_default_for_uri_scheme(scheme) : default_for_file(file);
     int rc = -1;
     if (!app) errno = ENOEXEC;
     else rc = launch(app, file, folder);
@@ -78,6 +80,17 @@ int open_with_application(const std::string& desktop_id, const std::string& path
     g_object_unref(file);
     g_object_unref(app);
     return rc;
+}
+
+bool default_application(const std::string& path, DesktopApplication& out) {
+    GFile* file = g_file_new_for_path(path.c_str());
+    GAppInfo* app = default_for_file(file);
+    g_object_unref(file);
+    if (!app) return false;
+    out.name = g_app_info_get_display_name(app) ? g_app_info_get_display_name(app) : "";
+    out.executable = g_app_info_get_executable(app) ? g_app_info_get_executable(app) : "";
+    g_object_unref(app);
+    return !out.executable.empty();
 }
 
 } // namespace tp::platform

@@ -16,4 +16,12 @@ int open_with_default_application(const std::string& target, const std::string& 
 // file `path`, in `folder` when one is given. 0 / -1 (errno ENOENT: no such application; EIO).
 int open_with_application(const std::string& desktop_id, const std::string& path, const std::string& folder = {});
 
+// The desktop's default application for the content type of the file `path`: its display name and
+// its program. False when there is none.
+struct DesktopApplication {
+    std::string name;
+    std::string executable;
+};
+bool default_application(const std::string& path, DesktopApplication& out);
+
 } // namespace tp::platform

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/utils.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,5 +48,42 @@ class ScopedEnv {
   private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
+
+// Answers the modal dialogs a test opens, in order, without showing them: each answer gets the
+// dialog (its controls can be filled) and returns the code ShowModal() gives back. A dialog
+// without an answer left is cancelled and counted in `unexpected`.
+class ModalDialogs : public wxModalDialogHook {
+  public:
+    ModalDialogs() { Register(); }
+    ~ModalDialogs() override { Unregister(); }
+    void answer(std::function<int(wxDialog*)> a) { answers_.push_back(std::move(a)); }
+    int unexpected = 0;
+    int shown = 0;
+    std::vector<std::string> titles; // the titles of the unexpected ones
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        ++shown;
+        if (answers_.empty()) {
+            ++unexpected;
+            titles.push_back((dialog->GetTitle() + ": " + dialog->GetLabel()).utf8_string());
+            return wxID_CANCEL;
+        }
+        auto a = std::move(answers_.front());
+        answers_.pop_front();
+        return a(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+  private:
+    std::deque<std::function<int(wxDialog*)>> answers_;
+};
+
+// The GUI tests' desktop (desktop_support.cpp): main() prepares it before the toolkit starts and
+// removes it at the end. A document "*.tptest" opens with its test viewer, which appends its
+// working folder and its arguments, one a line, to the file test_desktop_log().
+void prepare_test_desktop();
+std::string test_desktop_log();
+void remove_test_desktop();
 
 } // namespace tp::test

@@ -14,6 +14,7 @@
 #include "app/plain_frame.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
+#include "gui/gui_module_support.h"
 #include "gui/gui_test_support.h"
 #include "support/test_env.h"
 
@@ -22,40 +23,11 @@ using tp::app::command_id;
 
 namespace {
 
-struct ModuleSandbox {
-    tp::test::TempDir dir;
-    tp::test::ScopedEnv env;
-    ModuleSandbox() {
-        fs::create_directories(dir / "home");
-        fs::create_directories(dir / "tmp");
-        env.set("HOME", (dir / "home").string());
-        env.set("XDG_CONFIG_HOME", (dir / "config").string());
-        env.set("XDG_DATA_HOME", (dir / "data").string());
-        env.set("TMPDIR", (dir / "tmp").string());
-    }
-};
+using tp::test::ModuleSandbox;
 
-// Runs the start-up stages with `cmd`; the module is stopped again by stop().
-std::unique_ptr<wxTarvelModule> start(tp::engine::CommandLine cmd = {}) {
-    auto m = std::make_unique<wxTarvelModule>();
-    set_module(m.get());
-    m->set_command_line(std::move(cmd));
-    if (!m->OnInit()) {
-        m->OnExit();
-        set_module(nullptr);
-        return nullptr;
-    }
-    return m;
-}
+std::unique_ptr<wxTarvelModule> start(tp::engine::CommandLine cmd = {}) { return tp::test::start_module(std::move(cmd)); }
 
-void stop(std::unique_ptr<wxTarvelModule>& m) {
-    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Destroy();
-    wxTheApp->SetTopWindow(nullptr);
-    tp::test::pump(50);
-    m->OnExit();
-    set_module(nullptr);
-    m.reset();
-}
+void stop(std::unique_ptr<wxTarvelModule>& m) { tp::test::stop_module(m); }
 
 } // namespace
 

@@ -1,0 +1,44 @@
+// The launcher as the windows use it, and the shell operations of the panes: open with (the
+// desktop's application chooser), properties (the program's own dialog, registered by whoever
+// provides it), running a program as administrator (pkexec), and external tools.
+// User-interface thread only.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/launcher.h"
+
+namespace tp::app {
+
+// The folder console scripts are written to: "spawn" in the program's temporary folder.
+std::string spawn_folder();
+
+// Launches with the busy cursor shown. A document that no default application opens gets the
+// desktop's application chooser over `parent`. True when something started, or when the chooser
+// was shown and the user closed it; false (errno) when nothing could start: the caller reports it.
+bool launch(const engine::LaunchRequest& request, wxWindow* parent);
+
+// Open with: the desktop's application chooser for the file `path`, then the chosen application
+// on it (started in the file's folder). False when the chosen application failed to start; a
+// cancelled chooser is not a failure.
+bool open_with(wxWindow* parent, const wxString& path);
+
+// Runs a program with administrator rights (pkexec), with its arguments cut into words. False
+// (errno) when `program` is not a program one can run or pkexec is missing.
+bool run_as_administrator(const wxString& program, const wxString& arguments, const wxString& folder);
+
+// The properties dialog of the panes' selection: whoever provides it registers the handler;
+// show_properties is false without one.
+using PropertiesHandler = std::function<bool(wxWindow* parent, const std::vector<wxString>& paths)>;
+void set_properties_handler(PropertiesHandler handler);
+bool show_properties(wxWindow* parent, const std::vector<wxString>& paths);
+
+// Runs an external tool (launcher.h: tool_request) like launch().
+bool run_tool(const engine::ToolOption& tool, const wxString& first, const wxString& second, wxWindow* parent);
+
+} // namespace tp::app

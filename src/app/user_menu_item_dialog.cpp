@@ -1,0 +1,65 @@
+#include "app/user_menu_item_dialog.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <memory>
+
+#include "app/user_menu_context.h"
+#include "app/xrc.h"
+#include "engine/catalogue.h"
+
+using tp::app::command_id;
+
+CUserItemDialog::CUserItemDialog(wxWindow* parent, const tp::engine::UserMenuItem& item)
+    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(79), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    if (wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "panel_useredit")) {
+        sizer->Add(panel, 1, wxEXPAND | wxALL, FromDIP(8));
+        for (int i = 0; i < 4; ++i) fields_[i] = tp::app::find_control<wxTextCtrl>(panel, wxString::Format("edit%d", i));
+    }
+    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
+    SetSizerAndFit(sizer);
+    const wxString values[4] = {item.file, item.folder, item.parm, item.name};
+    for (int i = 0; i < 4; ++i) {
+        if (field(i)) field(i)->ChangeValue(values[i]);
+    }
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            const wxString filter = tp::engine::catalogue_text(156) + " (usermenu.xml)|usermenu.xml|*|*";
+            wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), filter, wxFD_OPEN);
+            if (dialog.ShowModal() == wxID_OK && field(0)) field(0)->ChangeValue(dialog.GetPath());
+        },
+        command_id("browse0"));
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            wxDirDialog dialog(this, wxDirSelectorPromptStr, field(1) ? field(1)->GetValue() : wxString());
+            if (dialog.ShowModal() == wxID_OK && field(1)) field(1)->ChangeValue(dialog.GetPath());
+        },
+        command_id("browse1"));
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& e) {
+            std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_placeholders"));
+            auto* button = static_cast<wxWindow*>(e.GetEventObject());
+            if (!menu || !field(2)) return;
+            const int chosen = button->GetPopupMenuSelectionFromUser(*menu, wxPoint(0, button->GetSize().y));
+            if (chosen == command_id("placeholder_folder")) field(2)->WriteText(tp::engine::folder_placeholder());
+            else if (chosen == command_id("placeholder_selection")) field(2)->WriteText(tp::engine::selection_placeholder());
+        },
+        command_id("browse2"));
+    CentreOnParent();
+}
+
+tp::engine::UserMenuItem CUserItemDialog::GetItem() const {
+    auto value = [this](int i) { return field(i) ? field(i)->GetValue() : wxString(); };
+    return {value(3), value(0), value(1), value(2)};
+}

@@ -1,0 +1,302 @@
+// The prompt in a frame under Xvfb, with the application module running: typed commands, locations,
+// documents and console programs, its keys, and adding and opening favourites.
+#include <gtest/gtest.h>
+
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/accelerators.h"
+#include "app/favorites.h"
+#include "app/pane_host.h"
+#include "app/prompt.h"
+#include "app/prompt_combo_box.h"
+#include "app/xrc.h"
+#include "gui/gui_module_support.h"
+#include "gui/gui_test_support.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+using tp::app::command_id;
+
+namespace {
+
+// The application's stage of the route, as App offers it: the favourites and what is chained to them.
+class AppStage : public wxEvtHandler {
+  protected:
+    bool TryBefore(wxEvent& event) override {
+        wxEvtHandler* first = has_module() ? module().favorites_handler() : nullptr;
+        return (first && first->ProcessEventLocally(event)) || wxEvtHandler::TryBefore(event);
+    }
+};
+
+// A frame with the main menu bar, the program's keys, a panel standing for the active pane and the
+// prompt; it is the active pane pair.
+class HostFrame : public wxFrame, public CPaneHost {
+  public:
+    HostFrame() : wxFrame(nullptr, wxID_ANY, "prompt", wxDefaultPosition, wxSize(900, 400)) {
+        if (wxMenuBar* bar = wxXmlResource::Get()->LoadMenuBar("menubar")) {
+            if (CFavorites* favorites = CFavorites::Get()) favorites->RebuildMenu(bar);
+            SetMenuBar(bar);
+        }
+        SetAcceleratorTable(tp::app::to_accelerator_table(tp::engine::build_accelerator_table(tp::app::command_ids(), false)));
+        pane = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+        prompt = CPrompt::Load(this, this);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(pane, 1, wxEXPAND);
+        if (prompt) sizer->Add(prompt, 0, wxEXPAND);
+        SetSizer(sizer);
+        for (const char* name : {"mkdir", "disk_label"})
+            Bind(wxEVT_MENU, [this, name](wxCommandEvent&) { sent.push_back(name); }, command_id(name));
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { sent.push_back("exit"); }, wxID_EXIT);
+        PushEventHandler(new AppStage);
+        SetActive(this);
+        wxTheApp->SetTopWindow(this);
+        Show();
+    }
+    ~HostFrame() override { PopEventHandler(true); }
+
+    wxString HostPaneFolder(bool active) const override { return folders[active ? 0 : 1]; }
+    bool HostPaneOnDisk(bool) const override { return true; }
+    bool HostOpenFolder(const wxString& path) override {
+        opened.push_back(path);
+        folders[0] = path;
+        if (prompt) prompt->SetFolder(path);
+        return true;
+    }
+    wxString HostFocusedName() const override { return focused; }
+    void HostFocusPane() override { pane->SetFocus(); }
+    CPrompt* HostPrompt() override { return prompt; }
+    wxWindow* HostWindow() override { return this; }
+
+    void SetFolders(const fs::path& active, const fs::path& other) {
+        folders[0] = wxString::FromUTF8(active.string());
+        folders[1] = wxString::FromUTF8(other.string());
+        prompt->SetFolder(folders[0]);
+    }
+
+    wxPanel* pane = nullptr;
+    CPrompt* prompt = nullptr;
+    wxString folders[2]; // active, other
+    wxString focused;
+    std::vector<wxString> opened;
+    std::vector<wxString> sent;
+};
+
+class PromptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        module_ = tp::test::start_module();
+        ASSERT_TRUE(module_);
+        if (wxWindow* plain = wxTheApp->GetTopWindow()) plain->Destroy();
+        frame = new HostFrame;
+        ASSERT_NE(frame->prompt, nullptr);
+        fs::create_directories(box.dir / "home/work/sub");
+        fs::create_directories(box.dir / "other");
+        frame->SetFolders(box.dir / "home/work", box.dir / "other");
+        frame->Raise();
+        tp::test::pump(300);
+    }
+    void TearDown() override {
+        EXPECT_EQ(dialogs.unexpected, 0) << (dialogs.titles.empty() ? "" : dialogs.titles.front());
+        if (module_) tp::test::stop_module(module_);
+    }
+
+    CPromptComboBox* command() { return frame->prompt->Command(); }
+    void focus_prompt() {
+        command()->SetFocus();
+        tp::test::pump(200);
+    }
+    // Types `text` into the field (it has the focus) and presses Enter.
+    void type_and_enter(const wxString& text) {
+        focus_prompt();
+        wxUIActionSimulator keys;
+        keys.Text(text.utf8_str());
+        tp::test::pump(150);
+        keys.Char(WXK_RETURN);
+        tp::test::pump(300);
+    }
+    // Sets the text and presses Enter (for texts the simulator cannot type, such as ':').
+    void enter(const wxString& text) {
+        focus_prompt();
+        command()->ChangeValue(text);
+        command()->SetInsertionPointEnd();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        tp::test::pump(300);
+    }
+    wxString path(const fs::path& p) { return wxString::FromUTF8(p.string()); }
+
+    tp::test::ModuleSandbox box;
+    tp::test::ModalDialogs dialogs; // no dialog may wait for a user
+    std::unique_ptr<wxTarvelModule> module_;
+    HostFrame* frame = nullptr;
+};
+
+std::string wait_for_file(const fs::path& p) {
+    for (int i = 0; i < 100 && (!fs::exists(p) || fs::file_size(p) == 0); ++i) tp::test::pump(50);
+    tp::test::pump(100);
+    return fs::exists(p) ? tp::test::read_file(p) : std::string();
+}
+
+} // namespace
+
+TEST_F(PromptTest, CdDotDotGoesUpAndJoinsTheHistory) {
+    type_and_enter("cd ..");
+    ASSERT_EQ(frame->opened, std::vector<wxString>{path(box.dir / "home")});
+    EXPECT_EQ(command()->GetValue(), "");
+    EXPECT_EQ(frame->prompt->History().items(), std::vector<wxString>{"cd .."});
+    type_and_enter("CD ..");
+    EXPECT_EQ(frame->prompt->History().items(), std::vector<wxString>{"CD .."});
+    EXPECT_EQ(command()->GetCount(), 1u);
+}
+
+TEST_F(PromptTest, LocationsWithAColonOpenInThePane) {
+    enter("HOME:");
+    EXPECT_EQ(frame->opened.back(), path(box.dir / "home"));
+    CFavorites::Get()->Add({path(box.dir / "home/work"), "Proj"});
+    enter("proj:sub");
+    EXPECT_EQ(frame->opened.back(), path(box.dir / "home/work/sub"));
+    frame->SetFolders(box.dir / "home/work", box.dir / "other");
+    enter("sub"); // an existing folder of the active pane
+    EXPECT_EQ(frame->opened.back(), path(box.dir / "home/work/sub"));
+    EXPECT_EQ(frame->opened.size(), 3u);
+}
+
+TEST_F(PromptTest, BuiltinsSendTheirCommands) {
+    for (const char* text : {"md", "label", "clrscr", "exit"}) enter(text);
+    tp::test::pump(100);
+    EXPECT_EQ(frame->sent, (std::vector<wxString>{"mkdir", "disk_label", "exit"}));
+    EXPECT_TRUE(frame->opened.empty());
+}
+
+TEST_F(PromptTest, FailureShowsTheMessageAndKeepsTheText) {
+    wxString message;
+    dialogs.answer([&](wxDialog* d) {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(d)) message = box->GetMessage();
+        return wxID_OK;
+    });
+    enter("cd");
+    EXPECT_EQ(message, "Failed to run cd");
+    EXPECT_EQ(command()->GetValue(), "cd");
+    EXPECT_TRUE(frame->prompt->History().items().empty());
+}
+
+TEST_F(PromptTest, DocumentOpensWithTheDesktopsApplication) {
+    TP_REQUIRE_TOOL("update-mime-database");
+    const fs::path log = tp::test::test_desktop_log();
+    fs::remove(log);
+    tp::test::write_file(box.dir / "home/work/report 1.tptest", "data");
+    enter("\"report 1.tptest\"");
+    std::istringstream lines(wait_for_file(log));
+    std::string started_in, argument;
+    std::getline(lines, started_in);
+    std::getline(lines, argument);
+    EXPECT_EQ(started_in, (box.dir / "home/work").string()); // the document's own folder
+    EXPECT_EQ(argument, (box.dir / "home/work/report 1.tptest").string());
+    EXPECT_EQ(command()->GetValue(), "");
+}
+
+TEST_F(PromptTest, ConsoleCommandRunsInATerminalAfterTheCdLines) {
+    fs::create_directories(box.dir / "bin");
+    const fs::path terminal_log = box.dir / "terminal.txt";
+    tp::test::write_file(box.dir / "bin/x-terminal-emulator",
+                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + terminal_log.string() + "'\n");
+    fs::permissions(box.dir / "bin/x-terminal-emulator", fs::perms::owner_all);
+    tp::test::write_file(box.dir / "home/work/tool.sh", "#!/bin/sh\necho \"$PWD|$OLDPWD|$*\" > ../tool.out\n");
+    fs::permissions(box.dir / "home/work/tool.sh", fs::perms::owner_all);
+    tp::test::ScopedEnv env;
+    env.set("PATH", (box.dir / "bin").string() + ":" + std::getenv("PATH"));
+
+    enter("tool.sh 'a  b' $(touch pwned)");
+    std::istringstream args(wait_for_file(terminal_log));
+    std::string option, script;
+    std::getline(args, option);
+    std::getline(args, script);
+    ASSERT_EQ(option, "-e");
+    const std::string text = tp::test::read_file(script);
+    const size_t other = text.find("cd -- '" + (box.dir / "other").string() + "'\n");
+    const size_t active = text.find("cd -- '" + (box.dir / "home/work").string() + "'\n");
+    const size_t run = text.find("'" + (box.dir / "home/work/tool.sh").string() + "' 'a  b' '$(touch' 'pwned)'\n");
+    ASSERT_NE(other, std::string::npos) << text;
+    ASSERT_NE(active, std::string::npos) << text;
+    ASSERT_NE(run, std::string::npos) << text;
+    EXPECT_LT(other, active);
+    EXPECT_LT(active, run);
+    EXPECT_NE(text.find("Press any key", run), std::string::npos);
+    tp::test::run({"sh", script}, box.dir.str());
+    EXPECT_EQ(tp::test::read_file(box.dir / "home/tool.out"),
+              (box.dir / "home/work").string() + "|" + (box.dir / "other").string() + "|a  b $(touch pwned)\n");
+    EXPECT_FALSE(fs::exists(box.dir / "home/work/pwned"));
+}
+
+TEST_F(PromptTest, EscapeTwiceClearsThenReturnsToThePane) {
+    focus_prompt();
+    wxUIActionSimulator keys;
+    keys.Text("abc");
+    tp::test::pump(150);
+    EXPECT_EQ(command()->GetValue(), "abc");
+    keys.Char(WXK_ESCAPE);
+    tp::test::pump(150);
+    EXPECT_EQ(command()->GetValue(), "");
+    EXPECT_NE(wxWindow::FindFocus(), frame->pane);
+    keys.Char(WXK_ESCAPE);
+    tp::test::pump(150);
+    EXPECT_EQ(wxWindow::FindFocus(), frame->pane);
+}
+
+TEST_F(PromptTest, CtrlEnterInsertsTheFocusedNameAtTheCaret) {
+    focus_prompt();
+    command()->ChangeValue("cp ");
+    command()->SetInsertionPointEnd();
+    frame->pane->SetFocus();
+    tp::test::pump(150);
+    frame->focused = "my file.txt";
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN, wxMOD_CONTROL);
+    tp::test::pump(200);
+    frame->focused = "";
+    keys.Char(WXK_RETURN, wxMOD_CONTROL); // nothing focused: the folder
+    tp::test::pump(200);
+    EXPECT_EQ(command()->GetValue(), "cp \"my file.txt\" " + path(box.dir / "home/work") + " ");
+}
+
+TEST_F(PromptTest, CtrlDAddsAFavouriteWhoseMenuEntryOpensIt) {
+    dialogs.answer([](wxDialog* d) {
+        auto* combo = tp::app::find_control<wxComboBox>(d, "combobox");
+        auto* alias = tp::app::find_control<wxTextCtrl>(d, "edit");
+        if (!combo || !alias || combo->GetValue().empty()) return wxID_CANCEL;
+        alias->ChangeValue("w");
+        return wxID_OK;
+    });
+    frame->pane->SetFocus();
+    tp::test::pump(150);
+    wxUIActionSimulator keys;
+    keys.Char('D', wxMOD_CONTROL);
+    tp::test::pump(300);
+    ASSERT_EQ(dialogs.shown, 1);
+    ASSERT_EQ(CFavorites::Get()->List().size(), 1u);
+    EXPECT_EQ(module().options().Favorites, std::vector<wxString>{path(box.dir / "home/work") + "|w"});
+
+    wxMenu* menu = nullptr;
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(command_id("fav0"), &menu);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), path(box.dir / "home/work") + " (w:)");
+    EXPECT_EQ(menu->GetMenuItemCount(), 4u);
+
+    frame->HostOpenFolder(path(box.dir / "other"));
+    frame->ProcessCommand(command_id("fav0"));
+    tp::test::pump(100);
+    EXPECT_EQ(frame->opened.back(), path(box.dir / "home/work"));
+}
