@@ -3,28 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
-#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
-#include <wx/xrc/xmlres.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "app/accelerators.h"
 #include "app/favorites.h"
-#include "app/pane_host.h"
 #include "app/prompt.h"
 #include "app/prompt_combo_box.h"
 #include "app/xrc.h"
-#include "gui/gui_module_support.h"
-#include "gui/gui_test_support.h"
+#include "gui/gui_pane_host_support.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -32,87 +23,8 @@ using tp::app::command_id;
 
 namespace {
 
-// The application's stage of the route, as App offers it: the favourites and what is chained to them.
-class AppStage : public wxEvtHandler {
+class PromptTest : public tp::test::PaneHostTest {
   protected:
-    bool TryBefore(wxEvent& event) override {
-        wxEvtHandler* first = has_module() ? module().favorites_handler() : nullptr;
-        return (first && first->ProcessEventLocally(event)) || wxEvtHandler::TryBefore(event);
-    }
-};
-
-// A frame with the main menu bar, the program's keys, a panel standing for the active pane and the
-// prompt; it is the active pane pair.
-class HostFrame : public wxFrame, public CPaneHost {
-  public:
-    HostFrame() : wxFrame(nullptr, wxID_ANY, "prompt", wxDefaultPosition, wxSize(900, 400)) {
-        if (wxMenuBar* bar = wxXmlResource::Get()->LoadMenuBar("menubar")) {
-            if (CFavorites* favorites = CFavorites::Get()) favorites->RebuildMenu(bar);
-            SetMenuBar(bar);
-        }
-        SetAcceleratorTable(tp::app::to_accelerator_table(tp::engine::build_accelerator_table(tp::app::command_ids(), false)));
-        pane = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-        prompt = CPrompt::Load(this, this);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(pane, 1, wxEXPAND);
-        if (prompt) sizer->Add(prompt, 0, wxEXPAND);
-        SetSizer(sizer);
-        for (const char* name : {"mkdir", "disk_label"})
-            Bind(wxEVT_MENU, [this, name](wxCommandEvent&) { sent.push_back(name); }, command_id(name));
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { sent.push_back("exit"); }, wxID_EXIT);
-        PushEventHandler(new AppStage);
-        SetActive(this);
-        wxTheApp->SetTopWindow(this);
-        Show();
-    }
-    ~HostFrame() override { PopEventHandler(true); }
-
-    wxString HostPaneFolder(bool active) const override { return folders[active ? 0 : 1]; }
-    bool HostPaneOnDisk(bool) const override { return true; }
-    bool HostOpenFolder(const wxString& path) override {
-        opened.push_back(path);
-        folders[0] = path;
-        if (prompt) prompt->SetFolder(path);
-        return true;
-    }
-    wxString HostFocusedName() const override { return focused; }
-    void HostFocusPane() override { pane->SetFocus(); }
-    CPrompt* HostPrompt() override { return prompt; }
-    wxWindow* HostWindow() override { return this; }
-
-    void SetFolders(const fs::path& active, const fs::path& other) {
-        folders[0] = wxString::FromUTF8(active.string());
-        folders[1] = wxString::FromUTF8(other.string());
-        prompt->SetFolder(folders[0]);
-    }
-
-    wxPanel* pane = nullptr;
-    CPrompt* prompt = nullptr;
-    wxString folders[2]; // active, other
-    wxString focused;
-    std::vector<wxString> opened;
-    std::vector<wxString> sent;
-};
-
-class PromptTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        module_ = tp::test::start_module();
-        ASSERT_TRUE(module_);
-        if (wxWindow* plain = wxTheApp->GetTopWindow()) plain->Destroy();
-        frame = new HostFrame;
-        ASSERT_NE(frame->prompt, nullptr);
-        fs::create_directories(box.dir / "home/work/sub");
-        fs::create_directories(box.dir / "other");
-        frame->SetFolders(box.dir / "home/work", box.dir / "other");
-        frame->Raise();
-        tp::test::pump(300);
-    }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.unexpected, 0) << (dialogs.titles.empty() ? "" : dialogs.titles.front());
-        if (module_) tp::test::stop_module(module_);
-    }
-
     CPromptComboBox* command() { return frame->prompt->Command(); }
     void focus_prompt() {
         command()->SetFocus();
@@ -136,19 +48,9 @@ class PromptTest : public ::testing::Test {
         keys.Char(WXK_RETURN);
         tp::test::pump(300);
     }
-    wxString path(const fs::path& p) { return wxString::FromUTF8(p.string()); }
-
-    tp::test::ModuleSandbox box;
-    tp::test::ModalDialogs dialogs; // no dialog may wait for a user
-    std::unique_ptr<wxTarvelModule> module_;
-    HostFrame* frame = nullptr;
 };
 
-std::string wait_for_file(const fs::path& p) {
-    for (int i = 0; i < 100 && (!fs::exists(p) || fs::file_size(p) == 0); ++i) tp::test::pump(50);
-    tp::test::pump(100);
-    return fs::exists(p) ? tp::test::read_file(p) : std::string();
-}
+using tp::test::wait_for_file;
 
 } // namespace
 
