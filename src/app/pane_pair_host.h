@@ -1,0 +1,48 @@
+// CPanePairHost: CPaneHost over the two CPanes of a panes' window, and the link between them and
+// the window's prompt. The panes' window creates one after its panes, creates the prompt through
+// CreatePrompt() and puts it into its layout; from then on:
+//   - the pane that became active (wxEVT_PANE_ACTIVATED) makes this host the active one and shows
+//     its folder in the prompt, and so does a folder change of the active pane;
+//   - the panes' wxID_APPLY (Ctrl+Enter) inserts the focused name into the prompt;
+//   - the favourites, the user menu and the prompt open folders in the active pane.
+// The window, the panes and the prompt outlive the host (the window owns the host and destroys it
+// before its children). User-interface thread only.
+#pragma once
+
+#include "app/pane_host.h"
+
+class CPane;
+class wxCommandEvent;
+
+class CPanePairHost : public CPaneHost {
+  public:
+    CPanePairHost(wxWindow* window, CPane* left, CPane* right);
+    ~CPanePairHost() override;
+    CPanePairHost(const CPanePairHost&) = delete;
+    CPanePairHost& operator=(const CPanePairHost&) = delete;
+
+    // Loads the prompt ("prompt" resource) into `parent` and connects it; null when the resources
+    // lack it.
+    CPrompt* CreatePrompt(wxWindow* parent);
+
+    // The active pane: the one that was activated last (the left one before either was).
+    CPane* ActivePane() const;
+
+    wxString HostPaneFolder(bool active) const override;
+    bool HostPaneOnDisk(bool active) const override;
+    bool HostOpenFolder(const wxString& path) override;
+    wxString HostFocusedName() const override;
+    void HostFocusPane() override;
+    CPrompt* HostPrompt() override { return prompt_; }
+    wxWindow* HostWindow() override { return window_; }
+
+  private:
+    CPane* Pane(bool active) const;
+    void ShowFolder();
+    void OnActivated(wxCommandEvent& event);
+    void OnFolderChanged(wxCommandEvent& event);
+
+    wxWindow* window_;
+    CPane* panes_[2];
+    CPrompt* prompt_ = nullptr;
+};
