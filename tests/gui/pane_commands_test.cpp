@@ -5,6 +5,8 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "gui/pane_support.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane_info_dialog.h"
+#include "panes/panel_dialog.h"
 #include "panes/thumbnail_ctrl.h"
 #include "panes/zip_exe_run_dialog.h"
 
@@ -247,6 +250,50 @@ TEST(PaneCommands, CompareFoldersAndOtherPaneCommands) {
     PaneFixture::command(f.left, "error");
     EXPECT_EQ(f.left->GetPath(), "/");
     EXPECT_EQ(f.left->GetHistory().entries().size(), 1u);
+}
+
+TEST(PaneCommands, SelectAndDeselectGroupShareTheLastMask) {
+    PaneFixture f;
+    fill_sample(f.dir() / "work");
+    fs::create_directories(f.dir() / "work/dir.txt");
+    f.module().options().EnableFolder_Select = false;
+    f.open_frame();
+    ASSERT_TRUE(f.left->OpenPath(path_of(f.dir() / "work")));
+    // Answers the mask dialog: notes what it offers, then types `typed` and confirms.
+    wxString offered, typed;
+    wxString title;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dlg = dynamic_cast<CPanelDialog*>(w);
+            if (!dlg || !dlg->IsModal()) continue;
+            auto* edit = tp::app::find_control<wxTextCtrl>(dlg->GetPanel(), "edit");
+            if (!edit) continue;
+            title = dlg->GetTitle();
+            offered = edit->GetValue();
+            edit->SetValue(typed);
+            dlg->EndModal(wxID_OK);
+        }
+    });
+    answer.Start(100);
+    auto selected = [&] {
+        std::vector<std::string> s;
+        for (const auto* item : f.left->GetSelection())
+            if (item->selected) s.push_back(item->name());
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    typed = "*.txt";
+    PaneFixture::command(f.left, wxID_ADD);
+    EXPECT_EQ(title, "Select files");
+    // Files only: the folder dir.txt stays out while EnableFolder_Select is off.
+    EXPECT_EQ(selected(), (std::vector<std::string>{"caf\xe9.txt", "notes.txt"}));
+    typed = "caf*";
+    PaneFixture::command(f.left, wxID_REMOVE);
+    EXPECT_EQ(title, "Deselect files");
+    EXPECT_EQ(offered, "*.txt"); // the mask entered last, for either command
+    EXPECT_EQ(selected(), (std::vector<std::string>{"notes.txt"}));
+    answer.Stop();
 }
 
 TEST(PaneCommands, InformationDescribesTheLocation) {
