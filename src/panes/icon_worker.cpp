@@ -1,6 +1,7 @@
 #include "panes/icon_worker.h"
 
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <chrono>
 
@@ -61,7 +62,14 @@ IconResult CIconWorker::compute(const IconRequest& r) {
     if (r.kind == IconRequest::kThumbnail) {
         wxLogNull quiet; // files that are not images, or damaged ones, fall back to their icon
         wxImage image;
-        if (wxImage::CanRead(wxString::FromUTF8(r.path)) && image.LoadFile(wxString::FromUTF8(r.path))) {
+        bool loaded = false;
+        if (!r.data.empty()) {
+            wxMemoryInputStream in(r.data.data(), r.data.size());
+            loaded = image.LoadFile(in);
+        } else {
+            loaded = wxImage::CanRead(wxString::FromUTF8(r.path)) && image.LoadFile(wxString::FromUTF8(r.path));
+        }
+        if (loaded) {
             const wxSize size = fit(image.GetSize(), r.box);
             if (size != image.GetSize()) image.Rescale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR);
             out.image = image;

@@ -5,8 +5,8 @@
 // window or the pane's driver chain: requests carry local paths or bare names.
 //
 // Icons: the desktop's themed icon names of a local file or folder (the icon of its path), or of
-// the type its name tells (files elsewhere). Thumbnails: a local image file decoded and scaled to
-// fit a box, keeping its aspect.
+// the type its name tells (files elsewhere). Thumbnails: a local image file, or the bytes of one
+// read elsewhere, decoded and scaled to fit a box, keeping its aspect.
 #pragma once
 
 #include <wx/event.h>
@@ -32,6 +32,9 @@ struct IconRequest {
     bool folder = false;
     bool hidden = false;
     wxSize box; // thumbnails: the box the image must fit
+    // Thumbnails of files that are not local: the file's bytes, read by the user-interface thread
+    // (the worker never touches the driver chain); the worker only decodes them.
+    std::string data;
 };
 
 struct IconResult {

@@ -1,8 +1,6 @@
 #include "panes/thumbnail_ctrl.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
@@ -179,27 +177,30 @@ bool CTarvelThumbnailCtrl::LoadOnePending() {
     if (item >= static_cast<int>(doc.items().size())) return true;
     const PaneItem& it = doc.items()[item];
     const std::string ext(name_extension(it.name()));
-    wxImage image;
+    // Only the reading happens here (the driver chain belongs to this thread); the worker decodes.
+    IconRequest r;
+    r.kind = IconRequest::kThumbnail;
+    r.generation = generation_;
+    r.item = item;
+    r.box = wxSize(kBox, kBox);
     if (ext.size() > 1 && it.entry.size > 0 && it.entry.size <= kMaxReadBytes &&
         wxImage::FindHandler(wxString::FromUTF8(ext.substr(1)).Lower(), wxBITMAP_TYPE_ANY)) {
         tp::fs::CFSFile file(GetPane()->GetLocation().open_file(it.name(), tp::fs::kOpenRead));
         if (file.is_open()) {
-            std::string data(static_cast<size_t>(it.entry.size), '\0');
+            r.data.resize(static_cast<size_t>(it.entry.size));
             int64_t got = 0;
             while (got < it.entry.size) {
-                const int64_t n = file.read(data.data() + got, data.size() - got);
+                const int64_t n = file.read(r.data.data() + got, r.data.size() - got);
                 if (n <= 0) break;
                 got += n;
             }
-            wxLogNull quiet;
-            wxMemoryInputStream in(data.data(), static_cast<size_t>(got));
-            if (image.LoadFile(in)) {
-                const wxSize size = CIconWorker::fit(image.GetSize(), wxSize(kBox, kBox));
-                if (size != image.GetSize()) image.Rescale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR);
-            }
+            r.data.resize(static_cast<size_t>(got));
         }
     }
-    SetThumbnail(generation_, item, image);
+    if (r.data.empty())
+        SetThumbnail(generation_, item, wxImage());
+    else
+        GetPane()->RequestThumbnail(r);
     return true;
 }
 

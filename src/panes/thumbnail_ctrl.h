@@ -1,7 +1,7 @@
 // CTarvelThumbnailCtrl: the thumbnail view of a pane: a grid of boxes, each showing the item's
 // image scaled down to fit the box (aspect kept) or, for files that are not images, the desktop's
-// icon at 64 pixels, with the name below. Images of local files are decoded by the pane's icon
-// worker; images inside containers are read on idle time, one per idle event. The listing of this
+// icon at 64 pixels, with the name below. Every image is decoded by the pane's icon worker; those
+// inside containers are read first on idle time, one per idle event. The listing of this
 // view has no parent entry (the pane reads it so). User-interface thread only.
 #pragma once
 

@@ -144,6 +144,28 @@ TEST(PaneLook, ThumbnailsFitTheirBoxAndHaveNoParentEntry) {
     EXPECT_EQ(PaneFixture::rows(f.left).front(), "..");
 }
 
+TEST(PaneLook, ThumbnailsOfImagesInsideAnArchive) {
+    TP_REQUIRE_TOOL("zip");
+    PaneFixture f;
+    fill_sample(f.dir() / "src");
+    fs::create_directories(f.dir() / "work");
+    ASSERT_EQ(tp::test::run({"zip", "-q", (f.dir() / "work/pics.zip").string(), "picture.png", "notes.txt"},
+                            (f.dir() / "src").string())
+                  .status,
+              0);
+    f.open_frame();
+    ASSERT_TRUE(f.left->OpenPath(path_of(f.dir() / "work/pics.zip")));
+    f.left->SetViewMode(kViewThumbs);
+    const int row = f.left->GetDoc().find_row("picture.png");
+    EXPECT_TRUE(PaneFixture::wait_until(
+        [&] { return f.left->GetThumbnails()->ThumbnailSize(row) != wxDefaultSize; }));
+    EXPECT_EQ(f.left->GetThumbnails()->ThumbnailSize(row), wxSize(96, 48));
+    const int text = f.left->GetDoc().find_row("notes.txt");
+    EXPECT_TRUE(PaneFixture::wait_until(
+        [&] { return f.left->GetThumbnails()->ThumbnailSize(text) != wxDefaultSize; }));
+    EXPECT_EQ(f.left->GetThumbnails()->ThumbnailSize(text), wxSize(0, 0));
+}
+
 TEST(PaneState, StoredKeysComeBack) {
     PaneFixture f("[Right]\nview=2\n");
     fill_sample(f.dir() / "work");
