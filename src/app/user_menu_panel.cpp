@@ -84,21 +84,30 @@ std::optional<UserMenuItem> CUserPanel::Preset(int command) {
     };
     if (command == command_id("apps_filetype")) {
         // The application the desktop opens files of the chosen file's type with.
-        wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), "*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), "*",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         tp::platform::DesktopApplication app;
         if (!tp::platform::default_application(dialog.GetPath().utf8_string(), app)) return std::nullopt;
-        return UserMenuItem{wxString::FromUTF8(app.name), wxString::FromUTF8(app.executable), wxString(), selection};
+        return UserMenuItem{wxString::FromUTF8(app.name), wxString::FromUTF8(app.executable), wxString(),
+                            selection};
     }
-    if (command == command_id("apps_browser")) return UserMenuItem{_("Web browser"), program("x-www-browser", "xdg-open"), "", ""};
+    if (command == command_id("apps_browser"))
+        return UserMenuItem{_("Web browser"), program("x-www-browser", "xdg-open"), "", ""};
     if (command == command_id("apps_editor")) {
+        // The editor tool of the options, else the desktop's application for plain text.
         wxString editor;
         if (has_module() && module().has_options()) editor = module().options().tools[1].Path;
-        if (editor.empty()) return std::nullopt;
+        tp::platform::DesktopApplication app;
+        if (editor.empty() && tp::platform::default_application_for_type("text/plain", app))
+            editor = wxString::FromUTF8(app.executable);
+        if (editor.empty()) editor = program("editor", "xdg-open");
         return UserMenuItem{_("Text editor"), editor, "", selection};
     }
-    if (command == command_id("apps_files")) return UserMenuItem{_("File manager"), program("xdg-open", nullptr), "", folder};
+    if (command == command_id("apps_files"))
+        return UserMenuItem{_("File manager"), program("xdg-open", nullptr), "", folder};
     if (command == command_id("apps_self"))
-        return UserMenuItem{tp::engine::kAppName, wxString::FromUTF8(tp::platform::executable_path()), "", ""};
+        return UserMenuItem{tp::engine::kAppName, wxString::FromUTF8(tp::platform::executable_path()), "",
+                            ""};
     return std::nullopt;
 }

@@ -14,7 +14,8 @@ int open_with_default_application(const std::string& target, const std::string& 
 
 // Starts the application of the desktop entry `desktop_id` ("org.gnome.gedit.desktop") on the
 // file `path`, in `folder` when one is given. 0 / -1 (errno ENOENT: no such application; EIO).
-int open_with_application(const std::string& desktop_id, const std::string& path, const std::string& folder = {});
+int open_with_application(const std::string& desktop_id, const std::string& path,
+                          const std::string& folder = {});
 
 // The desktop's default application for the content type of the file `path`: its display name and
 // its program. False when there is none.
@@ -23,5 +24,7 @@ struct DesktopApplication {
     std::string executable;
 };
 bool default_application(const std::string& path, DesktopApplication& out);
+// ... for a content type ("text/plain").
+bool default_application_for_type(const std::string& content_type, DesktopApplication& out);
 
 } // namespace tp::platform

@@ -12,6 +12,7 @@
 #include "app/user_menu.h"
 #include "app/user_menu_panel.h"
 #include "app/xrc.h"
+#include "platform/desktop_apps.h"
 #include "gui/gui_pane_host_support.h"
 #include "support/test_env.h"
 
@@ -33,7 +34,9 @@ class UserMenuTest : public tp::test::PaneHostTest {
 
     // An item that runs the shell, which writes its arguments, one a line, to `out`.
     static UserMenuItem recorder(const wxString& name, const fs::path& out, const wxString& arguments) {
-        return {name, "/bin/sh", "", "-c 'printf \"%s\\n\" \"$@\" > \"$0\"' " + tp::engine::quote_word(path(out)) + " " + arguments};
+        return {name, "/bin/sh", "",
+                "-c 'printf \"%s\\n\" \"$@\" > \"$0\"' " + tp::engine::quote_word(path(out)) + " " +
+                    arguments};
     }
     void save_menu(const fs::path& file, const std::vector<UserMenuItem>& items) {
         tp::engine::wxUserMenuDoc doc;
@@ -64,7 +67,8 @@ class UserMenuTest : public tp::test::PaneHostTest {
 
 TEST_F(UserMenuTest, FoldersOwnMenuRunsItsItemWithQuotedPlaceholders) {
     const fs::path out = box.dir / "out.txt";
-    save_menu(work / "usermenu.xml", {{"Other", "/bin/false", "", ""}, recorder("Show", out, "<selection> <folder>")});
+    save_menu(work / "usermenu.xml",
+              {{"Other", "/bin/false", "", ""}, recorder("Show", out, "<selection> <folder>")});
     wxString title;
     dialogs.answer(choose(1, wxID_APPLY, &title));
     usermenu();
@@ -98,7 +102,8 @@ TEST_F(UserMenuTest, GlobalFieldWithABarComesBackSplit) {
         dialogs.answer([](wxDialog* editor) {
             const char* values[] = {"/bin/true", "", "p", "a|b"}; // edit0 file .. edit3 title
             for (int i = 0; i < 4; ++i)
-                tp::app::find_control<wxTextCtrl>(editor, wxString::Format("edit%d", i))->ChangeValue(values[i]);
+                tp::app::find_control<wxTextCtrl>(editor, wxString::Format("edit%d", i))
+                    ->ChangeValue(values[i]);
             return int(wxID_OK);
         });
         wxCommandEvent add(wxEVT_BUTTON, wxID_ADD);
@@ -134,4 +139,13 @@ TEST_F(UserMenuTest, AFailedRunNamesTheItemsFile) {
     });
     usermenu();
     EXPECT_EQ(message, "Failed to run " + tp::engine::quote_word(path(work)) + "/missing program");
+}
+
+TEST(UserMenuPresets, TheDesktopNamesTheApplicationOfAType) {
+    // The test desktop registers its viewer for application/x-twinpane-test.
+    tp::platform::DesktopApplication app;
+    ASSERT_TRUE(tp::platform::default_application_for_type("application/x-twinpane-test", app));
+    EXPECT_EQ(app.name, "Twinpane test viewer");
+    EXPECT_EQ(fs::path(app.executable).filename(), "test-viewer");
+    EXPECT_FALSE(tp::platform::default_application_for_type("application/x-twinpane-unknown", app));
 }
