@@ -321,9 +321,7 @@ Step Transfer::stage_file(const std::string& sp, const std::string& tp, const FS
         return ask_failure(shown(src_, sp), error) ? Step::Next : Step::Stop;
     }
     ++result_.files_done;
-    if (rec_.kind == OperationKind::Move || rec_.kind == OperationKind::PasteMove) {
-        if (remove_moved_file(src_, sp) == 0 && !running_) return Step::Stop;
-    }
+    if (run_kind(rec_.kind) == OperationKind::Move) result_.pending_removals.push_back(sp);
     return alive() ? Step::Next : Step::Stop;
 }
 
@@ -340,7 +338,7 @@ Step Transfer::copy_staged(const std::string& sp, const std::string& tp, const F
         if (copy_staged(join_path(sp, name, '/'), join_path(tp, name, '/'), list, i) == Step::Stop)
             return Step::Stop;
     }
-    if (params_.folder_done_source) params_.folder_done_source(src_, sp, this);
+    if (run_kind(rec_.kind) == OperationKind::Move) result_.pending_removals.push_back(sp);
     return Step::Next;
 }
 
@@ -487,6 +485,26 @@ TransferResult Transfer::run() {
 TransferResult run_transfer(OperationRecord& record, TransferHandler& handler) {
     Transfer t(record, handler);
     return t.run();
+}
+
+bool remove_moved_sources(OperationRecord& record, const TransferResult& result, TransferHandler& handler) {
+    FSDriver* d = record.source.driver();
+    if (!d) return true;
+    const auto& paths = result.pending_removals;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        FSEntry e;
+        if (d->cls->stat(d, paths[i], &e) != 0) continue;
+        if (e.is_directory()) {
+            d->cls->remove(d, paths[i]); // stays when it still holds entries that were not moved
+            continue;
+        }
+        if (d->cls->remove(d, paths[i]) == 0) continue;
+        make_writable(d, paths[i], e);
+        if (d->cls->remove(d, paths[i]) == 0) continue;
+        if (!handler.continue_after_delete_failure(full_path(d, paths[i], '/'), errno, i + 1 < paths.size()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tp::ops

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fs/fs.h"
 #include "ops/answer.h"
@@ -66,11 +67,21 @@ struct TransferResult {
     int64_t files_done = 0; // files copied or moved
     int64_t files_failed = 0;
     int64_t files_skipped = 0;
+    // A move into an archive written as a stream (zip, tar, ... being made) does not remove its
+    // sources: the archive is whole only once its maker finishes it. These are the moved entries
+    // (paths in the source driver, each folder after its content) for remove_moved_sources().
+    std::vector<std::string> pending_removals;
 };
 
 // Runs the transfer of a copy, move (rename by mask included), rename or paste record. The record
 // must hold its source, names, target and buffer size; a copy and a move that is not a rename
 // must have been counted (count_selection) so that the total is known.
 TransferResult run_transfer(OperationRecord& record, TransferHandler& handler);
+
+// After the archive that a move went into was completed: removes the moved sources of
+// `result.pending_removals` from the record's source driver, a read-only file made writable
+// first, a folder only when it is empty by then. A file that cannot be removed goes to the
+// handler's continue_after_delete_failure. Answers false when the user stopped there.
+bool remove_moved_sources(OperationRecord& record, const TransferResult& result, TransferHandler& handler);
 
 } // namespace tp::ops

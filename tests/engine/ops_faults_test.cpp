@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/ops_fault_driver_support.h"
+#include "fs/containers/container.h"
 #include "engine/ops_test_support.h"
 #include "ops/operation.h"
 #include "ops/transfer.h"
@@ -99,7 +100,13 @@ void run_trial(const Trial& t, const std::string& scratch, std::mt19937& rng) {
         ScriptedHandler h;
         h.continue_failures = t.go_on;
         if (t.fault == Fault::Cancel) h.cancel_at_call = t.point;
-        run_transfer(r, h);
+        TransferResult res = run_transfer(r, h);
+        // An archive being made: its maker completes it, and only then do moved sources go.
+        bool stream = t.target == Kind::Zip || t.target == Kind::Tar;
+        if (t.move && stream) {
+            EXPECT_TRUE(res.pending_removals.empty() || res.files_done > 0);
+            if (container_finish(dst) == 0) remove_moved_sources(r, res, h);
+        }
     }
     driver_release(&faulty_src);
     driver_release(&faulty_dst);
@@ -156,10 +163,7 @@ TEST(OpsFaults, NothingIsLostBetweenAnyTwoDrivers) {
         for (Kind d : targets) {
             for (Fault f : {Fault::Write, Fault::Read, Fault::Cancel}) {
                 for (int i = 0; i < 3; ++i) {
-                    // Moving into an archive being made is the compress operation's: it removes the
-                    // sources once the archive is complete.
-                    bool stream = d == Kind::Zip || d == Kind::Tar;
-                    Trial t{s, d, writable && !stream && coin(rng) == 1, f, point(rng), coin(rng) == 1};
+                    Trial t{s, d, writable && coin(rng) == 1, f, point(rng), coin(rng) == 1};
                     run_trial(t, scratch.str(), rng);
                     ++trials;
                     if (HasFatalFailure()) return;

@@ -7,6 +7,7 @@
 #include "engine/ops_fault_driver_support.h"
 #include "engine/ops_test_support.h"
 #include "fs/classes.h"
+#include "fs/containers/container.h"
 #include "ops/operation.h"
 #include "ops/transfer.h"
 #include "support/test_env.h"
@@ -157,6 +158,31 @@ TEST_F(TransferFixture, MoveAcrossDriversDeletesEachSourceAfterItsCopy) {
     FileMap got = tp::test::read_all(&mem, tp::test::Kind::Memory);
     EXPECT_EQ(got, (FileMap{{"tree/f2", "two"}, {"tree/sub/f1", "one"}}));
     driver_release(&mem);
+}
+
+TEST_F(TransferFixture, MoveIntoAnArchiveBeingMadeRemovesSourcesOnlyOnceItIsComplete) {
+    stdfs::create_directories(dir / "src/tree/sub");
+    write_file(dir / "src/tree/sub/f1", "one");
+    write_file(dir / "src/tree/f2", "two");
+    FSDriver* zip = tp::test::make_target(tp::test::Kind::Zip, dir.str());
+    ASSERT_TRUE(zip);
+    OperationRecord r;
+    fill(&r, OperationKind::Move, src(), {"tree"}, dst());
+    r.target.assign(FSLocation{zip, ""});
+    ScriptedHandler h;
+    TransferResult res = run_transfer(r, h);
+    EXPECT_EQ(res.end, TransferEnd::Completed);
+    // Nothing is gone while the archive still lacks its directory.
+    EXPECT_TRUE(stdfs::exists(dir / "src/tree/sub/f1"));
+    EXPECT_TRUE(stdfs::exists(dir / "src/tree/f2"));
+    EXPECT_EQ(res.pending_removals.size(), 4u); // two files and their two folders
+    r.target.release();
+    ASSERT_EQ(container_finish(zip), 0);
+    EXPECT_TRUE(remove_moved_sources(r, res, h));
+    EXPECT_FALSE(stdfs::exists(dir / "src/tree"));
+    FileMap got = tp::test::read_all(&zip, tp::test::Kind::Zip);
+    EXPECT_EQ(got, (FileMap{{"tree/f2", "two"}, {"tree/sub/f1", "one"}}));
+    driver_release(&zip);
 }
 
 TEST_F(TransferFixture, OverwriteAnswers) {
