@@ -34,4 +34,12 @@ wxString progress_title(OperationKind kind) {
     return list_element(catalogue_text(45), static_cast<size_t>(progress_title_index(kind)));
 }
 
+void rename_title_range(const wxString& name, long* from, long* to) {
+    const size_t slash = name.find_last_of("/\\");
+    *from = slash == wxString::npos ? 0 : static_cast<long>(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    *to = dot == wxString::npos || static_cast<long>(dot) <= *from ? static_cast<long>(name.length())
+                                                                  : static_cast<long>(dot);
+}
+
 } // namespace tp::ops

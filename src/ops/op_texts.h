@@ -21,4 +21,9 @@ wxString failure_text(int id, const wxString& name, int error, bool local_disk);
 wxString operation_name(OperationKind kind);
 wxString progress_title(OperationKind kind);
 
+// The part of a name that rename in place selects first with "RenameMarkup" on: the title, the
+// text after the last '/' or '\' and before the last dot (to the end when there is none). In
+// characters of the name, as the text box counts them.
+void rename_title_range(const wxString& name, long* from, long* to);
+
 } // namespace tp::ops

@@ -20,6 +20,7 @@
 #include "fs/containers/detect.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
+#include "ops/pane_operations.h"
 #include "panes/desktop_types.h"
 #include "panes/file_system_monitor.h"
 #include "panes/icon_worker.h"
@@ -72,6 +73,7 @@ CPane::CPane(wxWindow* parent, int side) : side_(side), refresh_timer_(this), to
     ApplySettings();
     CreateControls();
     BindCommands();
+    operations_.reset(CPaneOperations::Attach(this));
     Bind(wxEVT_IDLE, &CPane::OnIdle, this);
     Bind(wxEVT_THREAD, &CPane::OnThread, this);
     Bind(wxEVT_TIMER, &CPane::OnTooltipTimer, this, tooltip_timer_.GetId());

@@ -293,4 +293,5 @@ class CPane : public wxPanel {
     wxPoint tooltip_pos_;
     std::function<void(const wxString&)> prompt_insert_;
     PaneView* view_ = nullptr; // the pane's view in the document/view framework
+    std::unique_ptr<wxEvtHandler> operations_; // the file operations bound on the pane
 };

@@ -539,7 +539,8 @@ void CTarvelListView::DrawListCell(wxDC& dc, int row, const wxRect& cell) {
     }
 }
 
-void CTarvelListView::EditLabel(int row, const wxString& text, std::function<bool(const wxString&)> done) {
+void CTarvelListView::EditLabel(int row, const wxString& text, std::function<bool(const wxString&)> done,
+                                long select_from, long select_to) {
     if (editor_) EndEdit(false);
     if (row < 0 || row >= RowCount()) return;
     EnsureVisible(row);
@@ -556,7 +557,10 @@ void CTarvelListView::EditLabel(int row, const wxString& text, std::function<boo
     editor_ = new wxTextCtrl(this, wxID_ANY, text, r.GetPosition(), wxSize(r.width, -1), wxTE_PROCESS_ENTER);
     editor_->SetFont(font_);
     editor_->SetFocus();
-    editor_->SelectAll();
+    if (select_from >= 0)
+        editor_->SetSelection(select_from, select_to);
+    else
+        editor_->SelectAll();
     editor_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndEdit(true); });
     editor_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE)

@@ -67,8 +67,10 @@ class CTarvelListView : public wxWindow {
     wxRect GetRowRect(int row) const;
 
     // In-place editing of a row's label: `done` is called with the text on Enter (false from it
-    // keeps the editor open), never on Escape or focus loss.
-    void EditLabel(int row, const wxString& text, std::function<bool(const wxString&)> done);
+    // keeps the editor open), never on Escape or focus loss. The text from `select_from` to
+    // `select_to` starts selected (all of it by default).
+    void EditLabel(int row, const wxString& text, std::function<bool(const wxString&)> done,
+                   long select_from = -1, long select_to = -1);
     bool IsEditing() const { return editor_ != nullptr; }
 
   protected:

@@ -1,0 +1,194 @@
+// The file operations in two panes, driven with the keys as a user would: F5 copies to the other
+// pane (into a folder, under a new name), F6 moves (a rename on one file system), F8 deletes to
+// the Trash, Ctrl+X / Ctrl+C and Ctrl+V go through the clipboard; a folder is never copied into
+// itself.
+#include <gtest/gtest.h>
+
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/xrc.h"
+#include "engine/catalogue.h"
+#include "gui/dialog_driver_support.h"
+#include "gui/pane_support.h"
+#include "ops/file_copy_page.h"
+#include "ops/file_selection_dialog.h"
+
+namespace fs = std::filesystem;
+using tp::test::DialogDriver;
+using tp::test::PaneFixture;
+using tp::test::ShownDialog;
+using tp::test::read_file;
+using tp::test::write_file;
+
+namespace {
+
+// Two panes on work/left and work/right, the left one active.
+struct TwoPanes {
+    PaneFixture f;
+    fs::path left, right;
+    TwoPanes() {
+        left = f.dir() / "work/left";
+        right = f.dir() / "work/right";
+        fs::create_directories(left);
+        fs::create_directories(right);
+    }
+    void open() {
+        f.open_frame();
+        ASSERT_TRUE(f.left->OpenPath(wxString::FromUTF8(left.string())));
+        ASSERT_TRUE(f.right->OpenPath(wxString::FromUTF8(right.string())));
+        f.left->Activate();
+        tp::test::pump(100);
+    }
+    // Presses `key` with the cursor on `name` in the active pane and waits until the driver has
+    // answered every dialog.
+    void run(CPane* pane, const std::string& name, const std::string& keys, DialogDriver& driver) {
+        pane->Activate();
+        pane->FocusName(name);
+        tp::test::pump(50);
+        EXPECT_TRUE(tp::test::press_and_drive(keys, driver)) << keys;
+    }
+};
+
+// The operation dialog's page, to read or type the target.
+CFileCopyPage* copy_page(ShownDialog& shown) {
+    auto* d = dynamic_cast<CFileSelectionDialog*>(shown.dialog);
+    return d ? dynamic_cast<CFileCopyPage*>(d->GetPage()) : nullptr;
+}
+
+DialogDriver::Step type_target(std::string text, std::string* shown_target = nullptr) {
+    return [text, shown_target](ShownDialog& shown) -> int {
+        CFileCopyPage* page = copy_page(shown);
+        EXPECT_NE(page, nullptr);
+        if (!page) return wxID_CANCEL;
+        if (shown_target) *shown_target = page->GetTargetBox()->GetValue().utf8_string();
+        if (!text.empty()) page->GetTargetBox()->SetValue(wxString::FromUTF8(text));
+        return DialogDriver::press(wxID_OK)(shown);
+    };
+}
+
+ino_t inode(const fs::path& p) {
+    struct stat st {};
+    stat(p.c_str(), &st);
+    return st.st_ino;
+}
+
+} // namespace
+
+TEST(OpsPane, F5CopiesIntoTheOtherPaneOrUnderANewName) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    write_file(t.left / "a.txt", "alpha");
+    fs::create_directories(t.left / "tree/inner");
+    write_file(t.left / "tree/inner/deep.txt", "deep");
+    t.open();
+
+    std::string offered;
+    DialogDriver plain;
+    plain.then(type_target("", &offered));
+    t.run(t.f.left, "a.txt", "F5", plain);
+    EXPECT_EQ(offered, (t.right / "a.txt").string());
+    EXPECT_EQ(read_file(t.right / "a.txt"), "alpha");
+    EXPECT_EQ(read_file(t.left / "a.txt"), "alpha");
+    EXPECT_EQ(plain.unexpected, 0);
+
+    DialogDriver renamed;
+    renamed.then(type_target("b.txt")); // relative to the other pane's folder
+    t.run(t.f.left, "a.txt", "F5", renamed);
+    EXPECT_EQ(read_file(t.right / "b.txt"), "alpha");
+
+    DialogDriver folder;
+    folder.then(type_target(""));
+    t.run(t.f.left, "tree", "F5", folder);
+    EXPECT_EQ(read_file(t.right / "tree/inner/deep.txt"), "deep");
+    // The other pane shows what arrived.
+    EXPECT_TRUE(PaneFixture::wait_until([&] {
+        auto rows = PaneFixture::rows(t.f.right);
+        return std::find(rows.begin(), rows.end(), "tree") != rows.end() &&
+               std::find(rows.begin(), rows.end(), "b.txt") != rows.end();
+    }));
+    PaneFixture::screenshot(t.f.frame, "ops_after_copy");
+}
+
+TEST(OpsPane, F6MovesByRenamingOnOneFileSystem) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    fs::create_directories(t.left / "tree");
+    write_file(t.left / "tree/f.txt", "f");
+    const ino_t before = inode(t.left / "tree/f.txt");
+    t.open();
+    DialogDriver driver;
+    driver.then(type_target(""));
+    t.run(t.f.left, "tree", "F6", driver);
+    EXPECT_FALSE(fs::exists(t.left / "tree"));
+    EXPECT_EQ(read_file(t.right / "tree/f.txt"), "f");
+    EXPECT_EQ(inode(t.right / "tree/f.txt"), before);
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsPane, AFolderIsNotCopiedIntoItself) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    fs::create_directories(t.left / "tree");
+    write_file(t.left / "tree/f.txt", "f");
+    t.open();
+    DialogDriver driver;
+    driver.then(type_target((t.left / "tree/inner").string()))
+        .then(DialogDriver::answer(wxID_OK))       // "Recursion"
+        .then(DialogDriver::press(wxID_CANCEL));   // the dialog stays open after the refusal
+    t.run(t.f.left, "tree", "F5", driver);
+    ASSERT_EQ(driver.seen.size(), 3u);
+    EXPECT_EQ(driver.seen[1], tp::engine::catalogue_text(307).utf8_string());
+    EXPECT_FALSE(fs::exists(t.left / "tree/inner"));
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsPane, F8DeletesToTheTrashWithARestorableRecord) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    write_file(t.left / "old.txt", "old");
+    t.open();
+    DialogDriver driver;
+    driver.then(DialogDriver::press(wxID_OK))   // the delete page, method: trash
+        .then(DialogDriver::press(wxID_YES));   // "Are you sure you want to delete this file ?"
+    t.run(t.f.left, "old.txt", "F8", driver);
+    EXPECT_FALSE(fs::exists(t.left / "old.txt"));
+    const fs::path trash = t.f.dir() / "data/Trash";
+    EXPECT_EQ(read_file(trash / "files/old.txt"), "old");
+    const std::string info = read_file(trash / "info/old.txt.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + (t.left / "old.txt").string() + "\nDeletionDate="), std::string::npos)
+        << info;
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsPane, CutAndPasteMovesCopyAndPasteCopies) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    write_file(t.left / "cut.txt", "c");
+    write_file(t.left / "copied.txt", "k");
+    t.open();
+
+    DialogDriver none;
+    t.run(t.f.left, "cut.txt", "ctrl+x", none);
+    DialogDriver paste_move;
+    std::string offered;
+    paste_move.then(type_target("", &offered));
+    t.run(t.f.right, "..", "ctrl+v", paste_move);
+    EXPECT_EQ(offered, t.right.string() + "/");
+    EXPECT_FALSE(fs::exists(t.left / "cut.txt"));
+    EXPECT_EQ(read_file(t.right / "cut.txt"), "c");
+
+    // The same file cut before and copied now: the paste copies.
+    t.run(t.f.left, "copied.txt", "ctrl+x", none);
+    t.run(t.f.left, "copied.txt", "ctrl+c", none);
+    DialogDriver paste_copy;
+    paste_copy.then(type_target(""));
+    t.run(t.f.right, "..", "ctrl+v", paste_copy);
+    EXPECT_EQ(read_file(t.left / "copied.txt"), "k");
+    EXPECT_EQ(read_file(t.right / "copied.txt"), "k");
+    EXPECT_EQ(none.unexpected + paste_move.unexpected + paste_copy.unexpected, 0);
+}
