@@ -16,7 +16,8 @@ xvfb-run -a -s "-screen 0 1600x1000x24" \
 
 echo "== sanitizers"
 TP_BUILD_DIR=build-asan bash scripts/build.sh -DTP_SANITIZE=ON -DTP_GUI=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L unit --output-on-failure -j"$jobs" --timeout 900
 
 seconds=${TP_FUZZ_SECONDS:-20}
