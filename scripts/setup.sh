@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
   zlib1g-dev libminizip-dev libbz2-dev libssl-dev libarchive-dev libmspack-dev libmsi-dev libgsf-1-dev
-  mdbtools-dev gettext
+  mdbtools-dev gettext libsecret-1-dev
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
   xvfb xauth xdotool imagemagick x11-utils dbus-x11 at-spi2-core

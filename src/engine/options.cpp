@@ -4,6 +4,7 @@
 
 #include "fs/fs.h"
 #include "platform/desktop.h"
+#include "platform/secret_store.h"
 #include "platform/user_folders.h"
 
 namespace tp::engine {
@@ -24,6 +25,13 @@ const std::vector<std::vector<std::string>> kToolCandidates = {
     {"eog", "ristretto", "gwenview", "gpicview", "feh"},
 };
 
+// The keyring names a password after its settings key: "/Debug/Password_zip" -> "Debug/Password_zip".
+std::string secret_key_name(const wxString& key) {
+    wxString k = key;
+    if (k.StartsWith("/")) k.Remove(0, 1);
+    return std::string(k.utf8_str());
+}
+
 struct Loader {
     CSettingsStore& s;
     void operator()(const wxString& k, bool& v) { s.read(k, v); }
@@ -34,8 +42,14 @@ struct Loader {
     void operator()(const wxString& k, ColoursKey c) { s.read_colours(k, c.set, c.count); }
     void operator()(const wxString& k, FontKey f) { s.read(k, f.font); }
     void operator()(const wxString& k, ListKey l) { s.read_list(k, l.list); }
+    // A password comes from the desktop's keyring; a value typed into the settings file by hand
+    // is still honoured when the keyring holds none.
     void operator()(const wxString& k, SecretKey t) {
-        s.read(k, t.text);
+        std::string secret;
+        if (tp::platform::secret_lookup(secret_key_name(k), &secret) == tp::platform::SecretResult::Ok)
+            t.text = wxString::FromUTF8(secret);
+        else
+            s.read(k, t.text);
         if (t.text.size() > kSecretMax) t.text.Truncate(kSecretMax);
     }
     void operator()(const wxString& k, DriversKey d) {
@@ -53,7 +67,13 @@ struct Saver {
     void operator()(const wxString& k, ColoursKey c) { s.write_colours(k, c.set, c.count); }
     void operator()(const wxString& k, FontKey f) { s.write(k, f.font); }
     void operator()(const wxString& k, ListKey l) { s.write_list(k, l.list); }
-    void operator()(const wxString& k, SecretKey t) { s.write(k, t.text); }
+    // Passwords are never written into the settings file: they go to the keyring, and once it
+    // holds them a copy typed into the file by hand is removed from there. Without a keyring the
+    // file is left as the user wrote it.
+    void operator()(const wxString& k, SecretKey t) {
+        auto stored = tp::platform::secret_store(secret_key_name(k), std::string(t.text.utf8_str()));
+        if (stored == tp::platform::SecretResult::Ok) s.config().DeleteEntry(k, false);
+    }
     void operator()(const wxString& k, DriversKey d) {
         for (auto& [name, flag] : d.flags) s.write(k + name, flag);
     }

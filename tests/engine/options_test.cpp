@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "support/test_env.h"
@@ -65,6 +68,8 @@ struct Fixture {
     CSettingsStore::Locations where;
     COptions::Paths paths;
     Fixture() {
+        // Keeps the user's keyring out of reach also when the test program is run by hand.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
         std::filesystem::create_directories(dir / "home");
         std::filesystem::create_directories(dir / "bin");
         where = {(dir / "home/wxTwinpane.ini").string(), (dir / "bin/wxtwinpane.ini").string(),
@@ -111,6 +116,17 @@ TEST(Options, LoadAndSaveMirrorEveryKey) {
     COptions loaded;
     auto store = f.store();
     loaded.load(*store, static_cast<time_t>(changed.SessionToday), f.paths);
+    // The tests run without a keyring (no session bus), and passwords never go into the file.
+    EXPECT_EQ(loaded.Password_zip, "");
+    EXPECT_EQ(loaded.Password_debug, "");
+    for (auto& entry : std::filesystem::recursive_directory_iterator(f.dir.path())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("secret"), std::string::npos) << entry.path();
+    }
+    changed.Password_zip.clear();
+    changed.Password_debug.clear();
     EXPECT_EQ(dump(loaded), dump(changed));
     EXPECT_FALSE(loaded.first_run());
 }
