@@ -22,6 +22,7 @@
 #include "app/accelerators.h"
 #include "app/art_provider.h"
 #include "app/favorites.h"
+#include "app/fs_hooks.h"
 #include "app/plain_frame.h"
 #include "app/prompt_commands.h"
 #include "app/resource_archive.h"
@@ -288,6 +289,8 @@ bool wxTarvelModule::OnInit_AddDocTemplates() {
 }
 
 bool wxTarvelModule::OnInit_DLL() {
+    tp::app::install_fs_hooks(*options_);
+    tp::app::apply_plugin_options(*options_);
     tp::engine::CToolLibrary::InitArgs args;
     args.app_name = tp::engine::kAppName;
     args.icon_xpm = kAppIconXpm;
@@ -354,7 +357,10 @@ void wxTarvelModule::create_main_window() {
 
 void wxTarvelModule::OnExit_Stop() { log_marker("exit1"); }
 
-void wxTarvelModule::OnExit_DLL() { tools_.term(); }
+void wxTarvelModule::OnExit_DLL() {
+    tools_.term();
+    tp::app::remove_fs_hooks();
+}
 
 void wxTarvelModule::OnExit_Done() {
     log_marker("exit2");

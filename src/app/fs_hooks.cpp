@@ -1,0 +1,82 @@
+#include "app/fs_hooks.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+#include <wx/toplevel.h>
+
+#include "app/password_dialog.h"
+#include "engine/catalogue.h"
+#include "engine/options.h"
+#include "fs/containers/wcx_plugin.h"
+#include "fs/containers/zip.h"
+#include "fs/cpm/dsk.h"
+#include "fs/fs.h"
+
+namespace tp::app {
+
+namespace {
+
+wxWindow* dialog_parent() {
+    wxWindow* w = wxGetActiveWindow();
+    if (!w && wxTheApp) w = wxTheApp->GetTopWindow();
+    return w ? wxGetTopLevelParent(w) : nullptr;
+}
+
+// Reads happen on the user-interface thread; a read from any other thread gets no password
+// rather than a dialog shown from the wrong thread.
+int ask_zip_password(int, const std::string& entry_name, std::string* password, void* user) {
+    if (!wxIsMainThread()) return 0;
+    const auto* options = static_cast<const tp::engine::COptions*>(user);
+    CPasswordDialog dialog(dialog_parent(), zip_password_title(entry_name));
+    if (!dialog.GetPanel()) return 0;
+    dialog.SetPassword(options->Password_zip);
+    if (dialog.ShowModal() != wxID_OK) return 0;
+    *password = dialog.GetPassword().utf8_string();
+    return 1;
+}
+
+// Without an answer from the user the image is saved, as it is without any hook.
+int ask_dsk_save(const std::string& name, void*) {
+    if (!wxIsMainThread()) return 1;
+    return wxMessageBox(dsk_save_question(name), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+                        wxYES_NO | wxICON_QUESTION, dialog_parent()) == wxYES;
+}
+
+std::string loaded_plugin_folder;
+
+} // namespace
+
+wxString zip_password_title(const std::string& entry_name) {
+    return entry_name.empty() ? tp::engine::catalogue_text(272) : wxString::FromUTF8(entry_name);
+}
+
+wxString dsk_save_question(const std::string& image_name) {
+    return wxString::Format(tp::engine::catalogue_text(229), wxString::FromUTF8(image_name));
+}
+
+void install_fs_hooks(const tp::engine::COptions& options) {
+    tp::fs::zip_set_password_hook(ask_zip_password, const_cast<tp::engine::COptions*>(&options));
+    tp::fs::dsk_set_save_hook(ask_dsk_save, nullptr);
+}
+
+void remove_fs_hooks() {
+    tp::fs::zip_set_password_hook(nullptr, nullptr);
+    tp::fs::dsk_set_save_hook(nullptr, nullptr);
+    tp::fs::wcx_unload_all();
+    loaded_plugin_folder.clear();
+}
+
+void apply_plugin_options(const tp::engine::COptions& options) {
+    tp::fs::wcx_set_streaming(options.SevenZipStream);
+    const std::string folder = options.PluginFolder.utf8_string();
+    const bool wanted = tp::fs::registry().contains(tp::fs::kClassWcx) && !folder.empty();
+    if (wanted && tp::fs::wcx_count() > 0 && folder == loaded_plugin_folder) return;
+    if (tp::fs::wcx_count() > 0) tp::fs::wcx_unload_all();
+    loaded_plugin_folder.clear();
+    if (!wanted) return;
+    tp::fs::wcx_load_folder(folder);
+    loaded_plugin_folder = folder;
+}
+
+} // namespace tp::app
