@@ -7,9 +7,10 @@
 
 #include "settings/list_panel.h"
 
-CListDialog::CListDialog(wxWindow* parent, const wxString& title, const char* panel, const wxString& apply_label,
-                         const wxString& art)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+CListDialog::CListDialog(wxWindow* parent, const wxString& title, const char* panel,
+                         const wxString& apply_label, const wxString& art)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (const wxIcon icon = wxArtProvider::GetIcon(art, wxART_FRAME_ICON); icon.IsOk()) SetIcon(icon);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     panel_ = dynamic_cast<CListPanel*>(wxXmlResource::Get()->LoadPanel(this, panel));
@@ -23,6 +24,15 @@ CListDialog::CListDialog(wxWindow* parent, const wxString& title, const char* pa
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     SetSizerAndFit(sizer);
     apply->SetDefault();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_APPLY); }, wxID_APPLY);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_APPLY); }, wxID_APPLY);
+    // The affirmative action needs a row; Enter or a double click on a row takes it at once.
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(panel_ && panel_->GetSelection() >= 0); },
+        wxID_APPLY);
+    if (panel_)
+        panel_->SetActivate([this](long) {
+            if (IsModal()) EndModal(wxID_APPLY);
+        });
     CentreOnParent();
 }

@@ -10,19 +10,23 @@ void CListPanel::SetupList(const std::vector<wxString>& headings) {
     list_ = tp::app::find_control<CListPanelCtrl>(this, "list");
     if (!list_) return;
     list_->text = [this](long row, long column) {
-        return row >= 0 && static_cast<size_t>(row) < RowCount() ? RowText(static_cast<size_t>(row), static_cast<int>(column))
-                                                                  : wxString();
+        return row >= 0 && static_cast<size_t>(row) < RowCount()
+                   ? RowText(static_cast<size_t>(row), static_cast<int>(column))
+                   : wxString();
     };
     const int width = list_->GetClientSize().x > 0 ? list_->GetClientSize().x : FromDIP(400);
     for (size_t i = 0; i < headings.size(); ++i)
         list_->AppendColumn(headings[i], wxLIST_FORMAT_LEFT, static_cast<int>(width / headings.size()));
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
-        if (EditRow(static_cast<size_t>(e.GetIndex()))) {
+        if (activate_)
+            activate_(e.GetIndex());
+        else if (EditRow(static_cast<size_t>(e.GetIndex()))) {
             SetModified();
             RefreshRows();
         }
     });
-    for (const char* name : {"wxID_ADD", "ID_MENU", "edit", "wxID_UP", "wxID_DOWN", "wxID_REMOVE", "wxID_CLEAR"}) {
+    for (const char* name :
+         {"wxID_ADD", "ID_MENU", "edit", "wxID_UP", "wxID_DOWN", "wxID_REMOVE", "wxID_CLEAR"}) {
         Bind(wxEVT_BUTTON, &CListPanel::OnButton, this, command_id(name));
         Bind(wxEVT_UPDATE_UI, &CListPanel::OnUpdateButton, this, command_id(name));
     }
@@ -30,11 +34,14 @@ void CListPanel::SetupList(const std::vector<wxString>& headings) {
     if (RowCount() > 0 && GetSelection() < 0) Select(0);
 }
 
-long CListPanel::GetSelection() const { return list_ ? list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1; }
+long CListPanel::GetSelection() const {
+    return list_ ? list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
+}
 
 void CListPanel::Select(long row) {
     if (!list_ || row < 0 || row >= list_->GetItemCount()) return;
-    list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->EnsureVisible(row);
 }
 
@@ -88,8 +95,12 @@ void CListPanel::OnUpdateButton(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     const long row = GetSelection();
     const long count = static_cast<long>(RowCount());
-    if (id == command_id("edit") || id == wxID_REMOVE) event.Enable(row >= 0);
-    else if (id == wxID_UP) event.Enable(row > 0);
-    else if (id == wxID_DOWN) event.Enable(row >= 0 && row + 1 < count);
-    else if (id == wxID_CLEAR) event.Enable(count > 0);
+    if (id == command_id("edit") || id == wxID_REMOVE)
+        event.Enable(row >= 0);
+    else if (id == wxID_UP)
+        event.Enable(row > 0);
+    else if (id == wxID_DOWN)
+        event.Enable(row >= 0 && row + 1 < count);
+    else if (id == wxID_CLEAR)
+        event.Enable(count > 0);
 }

@@ -20,7 +20,9 @@ class CListPanelCtrl : public wxListCtrl {
     std::function<wxString(long row, long column)> text;
 
   protected:
-    wxString OnGetItemText(long item, long column) const override { return text ? text(item, column) : wxString(); }
+    wxString OnGetItemText(long item, long column) const override {
+        return text ? text(item, column) : wxString();
+    }
 
   private:
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CListPanelCtrl);
@@ -42,6 +44,9 @@ class CListPanel : public wxPanel {
 
     CListPanelCtrl* List() const { return list_; }
 
+    // What activating a row (Enter, a double click) does; without it the row is edited.
+    void SetActivate(std::function<void(long row)> activate) { activate_ = std::move(activate); }
+
   protected:
     virtual size_t RowCount() const = 0;
     virtual wxString RowText(size_t row, int column) const = 0;
@@ -60,5 +65,6 @@ class CListPanel : public wxPanel {
     void OnUpdateButton(wxUpdateUIEvent& event);
 
     CListPanelCtrl* list_ = nullptr;
+    std::function<void(long row)> activate_;
     bool modified_ = false;
 };

@@ -2,6 +2,7 @@
 // global menu in the settings store, failures, and the key bar's list of items.
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -148,4 +149,28 @@ TEST(UserMenuPresets, TheDesktopNamesTheApplicationOfAType) {
     EXPECT_EQ(app.name, "Twinpane test viewer");
     EXPECT_EQ(fs::path(app.executable).filename(), "test-viewer");
     EXPECT_FALSE(tp::platform::default_application_for_type("application/x-twinpane-unknown", app));
+}
+
+TEST_F(UserMenuTest, EnterOnAnItemRunsItAndRunWantsAnItem) {
+    const fs::path out = box.dir / "entered.txt";
+    save_menu(work / "usermenu.xml", {{"First", "/bin/false", "", ""}, recorder("Second", out, "<folder>")});
+    bool run_enabled_without_row = true;
+    // The dialog runs its own modal loop: the keys reach its list as a user's would.
+    dialogs.answer([&](wxDialog* d) {
+        d->CallAfter([&, d] {
+            auto* panel = tp::app::find_control<CUserPanel>(d, "config_user");
+            panel->List()->SetItemState(panel->GetSelection(), 0, wxLIST_STATE_SELECTED);
+            d->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            run_enabled_without_row = d->FindWindow(wxID_APPLY)->IsEnabled();
+            panel->Select(1);
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, panel->List()->GetId());
+            activate.SetEventObject(panel->List());
+            activate.m_itemIndex = 1;
+            panel->List()->GetEventHandler()->ProcessEvent(activate);
+        });
+        return int(wxID_NONE);
+    });
+    usermenu();
+    EXPECT_FALSE(run_enabled_without_row);
+    EXPECT_EQ(tp::test::wait_for_file(out), work.string() + "\n");
 }
