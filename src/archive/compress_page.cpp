@@ -1,7 +1,5 @@
 #include "archive/compress_page.h"
 
-#include <gtk/gtk.h>
-
 #include <wx/app.h>
 #include <wx/busyinfo.h>
 #include <wx/button.h>
@@ -25,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/password_dialog.h"
 #include "app/xrc.h"
 #include "archive/zip_exe_dialog.h"
 #include "engine/app_info.h"
@@ -54,12 +53,6 @@ wxString not_a_file_name() {
 void hide_group(wxWindow* panel) {
     for (const char* name : {"static", "static_comments", "edit", "browse"})
         if (wxWindow* w = panel->FindWindow(app::command_id(name))) w->Hide();
-}
-
-// The masking of a password box, switched on the entry itself (the toolkit fixes it at creation).
-void show_password(wxTextCtrl* text, bool show) {
-    GtkWidget* w = static_cast<GtkWidget*>(text->GetHandle());
-    if (w && GTK_IS_ENTRY(w)) gtk_entry_set_visibility(GTK_ENTRY(w), show);
 }
 
 wxString text_files_filter() {
@@ -133,7 +126,7 @@ void CCompressPage::build_panels() {
         zip->FindWindow(app::command_id(name))->Hide();
     auto* password = find_control<wxTextCtrl>(zip, "edit0");
     find_control<wxCheckBox>(zip, "password_check")->Bind(wxEVT_CHECKBOX, [password](wxCommandEvent& e) {
-        show_password(password, e.IsChecked());
+        app::show_password(password, e.IsChecked());
     });
     hide_group(panels_[kCompressZipExe]);
     hide_group(panels_[kCompressIsoZip]);
