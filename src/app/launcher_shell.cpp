@@ -17,11 +17,6 @@ namespace tp::app {
 
 namespace {
 
-PropertiesHandler& properties_handler() {
-    static PropertiesHandler handler;
-    return handler;
-}
-
 GtkWindow* gtk_parent(wxWindow* parent) {
     wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr;
     return top ? GTK_WINDOW(top->GetHandle()) : nullptr;
@@ -78,12 +73,6 @@ bool run_as_administrator(const wxString& program, const wxString& arguments, co
     std::vector<std::string> argv = {path.utf8_string()};
     for (const wxString& word : engine::split_words(arguments)) argv.push_back(word.utf8_string());
     return platform::run_elevated(argv) == 0;
-}
-
-void set_properties_handler(PropertiesHandler handler) { properties_handler() = std::move(handler); }
-
-bool show_properties(wxWindow* parent, const std::vector<wxString>& paths) {
-    return properties_handler() && properties_handler()(parent, paths);
 }
 
 bool run_tool(const engine::ToolOption& tool, const wxString& first, const wxString& second, wxWindow* parent) {

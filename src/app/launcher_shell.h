@@ -1,15 +1,13 @@
 // The launcher as the windows use it, and the shell operations of the panes: open with (the
-// desktop's application chooser), properties (the program's own dialog, registered by whoever
-// provides it), running a program as administrator (pkexec), and external tools.
+// desktop's application chooser), running a program as administrator (pkexec), and external
+// tools. (Properties is the program's own dialog, which the file operations show.)
 // User-interface thread only.
 #pragma once
 
 #include <wx/string.h>
 #include <wx/window.h>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "app/launcher.h"
 
@@ -31,12 +29,6 @@ bool open_with(wxWindow* parent, const wxString& path);
 // Runs a program with administrator rights (pkexec), with its arguments cut into words. False
 // (errno) when `program` is not a program one can run or pkexec is missing.
 bool run_as_administrator(const wxString& program, const wxString& arguments, const wxString& folder);
-
-// The properties dialog of the panes' selection: whoever provides it registers the handler;
-// show_properties is false without one.
-using PropertiesHandler = std::function<bool(wxWindow* parent, const std::vector<wxString>& paths)>;
-void set_properties_handler(PropertiesHandler handler);
-bool show_properties(wxWindow* parent, const std::vector<wxString>& paths);
 
 // Runs an external tool (launcher.h: tool_request) like launch().
 bool run_tool(const engine::ToolOption& tool, const wxString& first, const wxString& second, wxWindow* parent);
