@@ -59,7 +59,8 @@ void CPrompt::SetFolder(const wxString& folder) {
 
 void CPrompt::InsertText(const wxString& text) {
     if (!command_ || text.empty()) return;
-    const tp::engine::InsertResult r = tp::engine::insert_text(command_->GetValue(), command_->GetCaret(), text);
+    const tp::engine::InsertResult r =
+        tp::engine::insert_text(command_->GetValue(), command_->GetCaret(), text);
     command_->ChangeValue(r.text);
     command_->SetCaret(r.caret);
 }
@@ -79,9 +80,11 @@ void CPrompt::ShowHistory() {
 bool CPrompt::Execute() {
     if (!command_) return false;
     const tp::engine::PromptCommand command = tp::engine::parse_prompt(command_->GetValue());
-    if (!Run(command)) {
-        wxMessageBox(wxString::Format(tp::engine::catalogue_text(313), command.text), tp::engine::kAppName,
-                     wxOK | wxICON_ERROR, this);
+    const Outcome outcome = Run(command);
+    if (outcome != Outcome::Done) {
+        if (outcome == Outcome::Failed)
+            wxMessageBox(wxString::Format(tp::engine::catalogue_text(313), command.text),
+                         tp::engine::kAppName, wxOK | wxICON_ERROR, this);
         command_->SetFocus();
         return false;
     }
@@ -90,36 +93,34 @@ bool CPrompt::Execute() {
     return true;
 }
 
-bool CPrompt::Run(const tp::engine::PromptCommand& command) {
+CPrompt::Outcome CPrompt::Run(const tp::engine::PromptCommand& command) {
     if (command.text.empty()) {
         char here[4096];
-        return getcwd(here, sizeof here) && tp::platform::open_with_default_application(here) == 0;
+        return getcwd(here, sizeof here) && tp::platform::open_with_default_application(here) == 0
+                   ? Outcome::Done
+                   : Outcome::Failed;
     }
     switch (command.builtin) {
     case PromptBuiltin::ChDir:
-        if (command.argument.empty() || !host_) return false;
-        host_->HostOpenFolder(tp::engine::resolve_cd(host_->HostPaneFolder(true), command.argument,
-                                                     wxString::FromUTF8(tp::platform::home_folder())));
-        return true;
+        if (command.argument.empty() || !host_) return Outcome::Failed;
+        return Open(tp::engine::resolve_cd(host_->HostPaneFolder(true), command.argument,
+                                           wxString::FromUTF8(tp::platform::home_folder())));
     case PromptBuiltin::MkDir:
         Send(command_id("mkdir"));
-        return true;
+        return Outcome::Done;
     case PromptBuiltin::Label:
         Send(command_id("disk_label"));
-        return true;
+        return Outcome::Done;
     case PromptBuiltin::Exit:
         Send(wxID_EXIT);
-        return true;
+        return Outcome::Done;
     case PromptBuiltin::ClrScr:
-        return true;
+        return Outcome::Done;
     case PromptBuiltin::None:
         break;
     }
     if (host_) {
-        if (std::optional<wxString> folder = Location(command.text)) {
-            host_->HostOpenFolder(*folder);
-            return true;
-        }
+        if (std::optional<wxString> folder = Location(command.text)) return Open(*folder);
     }
     const tp::engine::ProgramText program = tp::engine::split_program(command.text);
     tp::engine::LaunchRequest request;
@@ -129,7 +130,11 @@ bool CPrompt::Run(const tp::engine::PromptCommand& command) {
         if (host_->HostPaneOnDisk(true)) request.folder = host_->HostPaneFolder(true);
         request.folders = host_->HostLocalFolders();
     }
-    return tp::app::launch(request, this);
+    return tp::app::launch(request, this) ? Outcome::Done : Outcome::Failed;
+}
+
+CPrompt::Outcome CPrompt::Open(const wxString& folder) {
+    return host_->HostOpenFolder(folder) ? Outcome::Done : Outcome::Refused;
 }
 
 std::optional<wxString> CPrompt::Location(const wxString& text) const {
@@ -152,17 +157,25 @@ void CPrompt::Send(int command) {
     wxQueueEvent(top ? top->GetEventHandler() : GetEventHandler(), new wxCommandEvent(wxEVT_MENU, command));
 }
 
-void CPrompt::OnOk(wxCommandEvent&) { Execute(); }
+void CPrompt::OnOk(wxCommandEvent&) {
+    Execute();
+}
 
-void CPrompt::OnUpdateOk(wxUpdateUIEvent& event) { event.Enable(command_ && !command_->GetValue().empty()); }
+void CPrompt::OnUpdateOk(wxUpdateUIEvent& event) {
+    event.Enable(command_ && !command_->GetValue().empty());
+}
 
-void CPrompt::OnHistory(wxCommandEvent&) { ShowHistory(); }
+void CPrompt::OnHistory(wxCommandEvent&) {
+    ShowHistory();
+}
 
 void CPrompt::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
-        if (!command_->GetValue().empty()) command_->ChangeValue(wxString());
-        else if (host_) host_->HostFocusPane();
+        if (!command_->GetValue().empty())
+            command_->ChangeValue(wxString());
+        else if (host_)
+            host_->HostFocusPane();
         return;
     }
     if (key == WXK_TAB && !event.ControlDown() && !event.AltDown()) {

@@ -5,7 +5,8 @@
 // Enter (or the button) executes the text: the built-ins cd/chdir, md/mkdir, label, clrscr and
 // exit; a folder, or a location written "NAME:rest" (an environment variable or a favourite's
 // alias), opens in the active pane; anything else starts through the launcher in the active pane's
-// folder. A failure shows "Failed to run %s" and leaves the text. Escape clears the text, and on
+// folder. A failure shows "Failed to run %s" and leaves the text; so does a folder the pane could
+// not open (the pane has said why). Escape clears the text, and on
 // an empty text gives the focus back to the pane; Tab gives it back at once. The prompt's own keys
 // are Enter (wxID_OK), Alt+F8 (cmd_history) and F10 (wxID_EXIT); other keys reach the frame's
 // table. User-interface thread only.
@@ -47,7 +48,11 @@ class CPrompt : public wxPanel {
     const tp::engine::CPromptHistory& History() const { return history_; }
 
   private:
-    bool Run(const tp::engine::PromptCommand& command);
+    // Done; Failed (the prompt reports it); Refused: the pane could not open the folder and has
+    // told the user why, the text stays for mending.
+    enum class Outcome { Done, Failed, Refused };
+    Outcome Run(const tp::engine::PromptCommand& command);
+    Outcome Open(const wxString& folder);
     // The folder a text that names one leads to: an existing folder, or a location with a colon.
     std::optional<wxString> Location(const wxString& text) const;
     void Send(int command);

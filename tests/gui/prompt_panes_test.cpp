@@ -3,6 +3,7 @@
 // worked in last.
 #include <gtest/gtest.h>
 
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -89,9 +90,17 @@ TEST_F(PromptPanesTest, CtrlEnterInTheListWritesTheFocusedNameQuoted) {
     EXPECT_EQ(prompt->Command()->GetValue(), path_of(f.dir() / "work") + " ");
 }
 
-TEST_F(PromptPanesTest, AFolderThatCannotOpenLeavesThePaneWhereItWas) {
+TEST_F(PromptPanesTest, AFolderThePaneCannotOpenKeepsTheTextAndIsReportedOnce) {
     tp::test::ModalDialogs dialogs;
-    dialogs.answer([](wxDialog*) { return int(wxID_OK); }); // the pane's "Failed to open folder"
-    EXPECT_FALSE(host->HostOpenFolder(path_of(f.dir() / "missing")));
+    wxString message;
+    dialogs.answer([&message](wxDialog* d) { // the pane's own message, and no other
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(d)) message = box->GetMessage();
+        return int(wxID_OK);
+    });
+    EXPECT_FALSE(run("cd missing"));
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_TRUE(message.Contains(path_of(f.dir() / "work/missing"))) << message;
+    EXPECT_EQ(prompt->Command()->GetValue(), "cd missing");
     EXPECT_EQ(f.left->GetPath(), path_of(f.dir() / "work"));
+    EXPECT_TRUE(prompt->History().items().empty());
 }
