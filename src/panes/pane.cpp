@@ -15,6 +15,7 @@
 
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
+#include "archive/pane_archive_commands.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/containers/detect.h"
@@ -81,6 +82,7 @@ CPane::CPane(wxWindow* parent, int side) : side_(side), refresh_timer_(this), to
     if (PaneDocTemplate* t = PaneDocTemplate::Get(module().doc_manager())) view_ = t->CreatePaneView(this);
     worker_ = std::make_unique<CIconWorker>(this);
     monitor_ = std::make_unique<CFileSystemMonitor>(this, command_id("filesystem_notify"));
+    archive_commands_.reset(CPaneArchiveCommands::Attach(this));
 
     // The stored folder; else the documents folder; else the pane stays without a folder.
     wxString start = state_.has_dir ? state_.dir : wxStandardPaths::Get().GetDocumentsDir();

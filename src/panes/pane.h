@@ -285,6 +285,7 @@ class CPane : public wxPanel {
     std::unique_ptr<tp::panes::CPaneIcons> icons_;
     std::unique_ptr<tp::panes::CIconWorker> worker_;
     std::unique_ptr<tp::panes::CFileSystemMonitor> monitor_;
+    std::unique_ptr<wxEvtHandler> archive_commands_; // compress and decompress, bound on the pane
     size_t icon_scan_ = 0; // idle requests: the next item to look at
 
     CRefreshTimer refresh_timer_;

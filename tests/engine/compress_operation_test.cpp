@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <map>
 
+#include "archive/archive_progress.h"
 #include "archive/compress_operation.h"
 #include "archive/sfx_stub.h"
 #include "fs/classes.h"
 #include "fs/containers/zip.h"
+#include "engine/ops_test_support.h"
 #include "support/test_env.h"
 
 namespace tp::archive {
@@ -299,6 +301,80 @@ TEST_F(Compress, DecompressByExtractAllOrByCopy) {
         into_archive.target = a.location.driver;
         into_archive.target_folder = "";
         EXPECT_EQ(decompress_run(into_archive), DecompressStatus::kReadOnlyTarget);
+        fs::location_release(&a.location);
+    }
+}
+
+// The progress handler (the progress dialog in the program) drives both operations: its gauges
+// reach the end, its Cancel removes the partial archive, and targets that exist are asked about
+// on both ways out (extract-all and tree copy) with the answers of a copy.
+TEST_F(Compress, ProgressHandlerCancelsAndAnswersOverwrites) {
+    int64_t total = 0;
+    for (const auto& [path, content] : source)
+        if (content != kDir) total += static_cast<int64_t>(content.size());
+    {
+        test::ScriptedHandler h;
+        ArchiveProgress progress(h, total, 4096);
+        progress.compress_into(root.host, (dir / "a.zip").string());
+        ASSERT_EQ(pack(kCompressZip, "a.zip", {"docs", "top.txt"}, {}, progress.params()).status, CompressStatus::kOk);
+        EXPECT_EQ(h.last_total_percent, 100);
+        EXPECT_GT(h.running_calls, 10) << "asked between chunks";
+    }
+    for (int type : {kCompressZip, kCompressTarGz}) {
+        test::ScriptedHandler h;
+        h.cancel_at_call = 3;
+        ArchiveProgress progress(h, total, 4096);
+        progress.compress_into(root.host, (dir / "cut").string());
+        EXPECT_EQ(pack(type, "cut", {"docs", "top.txt"}, {}, progress.params()).status, CompressStatus::kCancelled);
+        EXPECT_TRUE(progress.stopped());
+        EXPECT_FALSE(fsys::exists(dir / "cut")) << type;
+    }
+
+    ASSERT_EQ(pack(kCompressTarGz, "a.tar.gz", {"docs", "top.txt"}).status, CompressStatus::kOk);
+    for (const std::string& archive : {(dir / "a.zip").string() + "/", (dir / "a.tar.gz/a.tar").string() + "/"}) {
+        fs::FSResolved a;
+        ASSERT_EQ(fs::resolve(&root, archive, fs::registry(), &a), 0) << archive;
+        const fsys::path out = dir / "out";
+        fsys::remove_all(out);
+        fsys::create_directories(out / "docs");
+        write_file(out / "top.txt", "old");
+        write_file(out / "docs/readme.txt", "old");
+        DecompressJob job;
+        job.source = a.location.driver;
+        job.target = root.host;
+        job.target_folder = rel(out);
+
+        test::ScriptedHandler h;
+        h.overwrite_answers = {ops::Answer::No, ops::Answer::Yes};
+        ArchiveProgress first(h, total, 4096);
+        first.decompress_to(job);
+        job.params = first.params();
+        EXPECT_EQ(decompress_run(job), DecompressStatus::kOk) << archive;
+        EXPECT_EQ(h.asked, (std::vector<std::string>{(out / "docs/readme.txt").string(), (out / "top.txt").string()}))
+            << archive;
+        EXPECT_EQ(first.files_skipped(), 1);
+        Tree expected = source;
+        expected["docs/readme.txt"] = "old";
+        EXPECT_EQ(read_back(out.string()), expected) << archive;
+
+        // Yes to all: one question for everything that exists.
+        test::ScriptedHandler all;
+        all.overwrite_answers = {ops::Answer::YesToAll};
+        ArchiveProgress second(all, total, 4096);
+        second.decompress_to(job);
+        job.params = second.params();
+        EXPECT_EQ(decompress_run(job), DecompressStatus::kOk);
+        EXPECT_EQ(all.asked.size(), 1u) << archive;
+        EXPECT_EQ(read_back(out.string()), source) << archive;
+
+        // Cancel in the question stops the run.
+        test::ScriptedHandler stop;
+        stop.overwrite_answers = {ops::Answer::Cancel};
+        ArchiveProgress third(stop, total, 4096);
+        third.decompress_to(job);
+        job.params = third.params();
+        EXPECT_EQ(decompress_run(job), DecompressStatus::kCancelled) << archive;
+        EXPECT_TRUE(third.stopped());
         fs::location_release(&a.location);
     }
 }
