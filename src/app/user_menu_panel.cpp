@@ -13,6 +13,8 @@
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "panes/desktop_types.h"
+#include "panes/pane_icons.h"
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"
 #include "platform/user_folders.h"
@@ -22,6 +24,9 @@ using tp::engine::UserMenuItem;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CUserPanel, CListPanel);
 
+CUserPanel::CUserPanel() = default;
+CUserPanel::~CUserPanel() = default;
+
 void CUserPanel::Setup(tp::engine::wxUserMenuDoc* doc) {
     doc_ = doc;
     const tp::engine::UserMenu menu = doc->GetMenu();
@@ -29,6 +34,15 @@ void CUserPanel::Setup(tp::engine::wxUserMenuDoc* doc) {
     if (auto* title = tp::app::find_control<wxStaticText>(this, "title"); title && !doc->IsGlobal())
         title->SetLabelText(title->GetLabelText() + " [" + doc->GetFilename() + "]");
     SetupList({tp::engine::catalogue_text(78)});
+    if (CListPanelCtrl* list = List()) {
+        icons_ = std::make_unique<tp::panes::CPaneIcons>();
+        list->SetImageList(icons_->images(), wxIMAGE_LIST_SMALL);
+        list->image = [this](long row) {
+            return row >= 0 && static_cast<size_t>(row) < items_.size()
+                       ? IconOf(items_[static_cast<size_t>(row)])
+                       : -1;
+        };
+    }
     if (menu.selection >= 0 && static_cast<size_t>(menu.selection) < items_.size()) Select(menu.selection);
 }
 
@@ -46,6 +60,21 @@ bool CUserPanel::Save() {
 const UserMenuItem* CUserPanel::SelectedItem() const {
     const long row = GetSelection();
     return row >= 0 && static_cast<size_t>(row) < items_.size() ? &items_[static_cast<size_t>(row)] : nullptr;
+}
+
+int CUserPanel::IconOf(const UserMenuItem& item) {
+    using tp::panes::CPaneIcons;
+    const std::string file = item.file.utf8_string();
+    const std::string name = file.substr(file.rfind('/') + 1);
+    if (name.empty()) return icons_->fixed(CPaneIcons::kFile, false);
+    if (tp::engine::is_user_menu_file(item.file)) return icons_->fixed(CPaneIcons::kFolder, false);
+    // A name without a type of its own that is a path or a program on the search path is a program.
+    const std::string type = tp::panes::content_type_of_name(name, false);
+    const bool untyped = type == "application/octet-stream" || type == "text/plain";
+    if (untyped && name.find('.') == std::string::npos &&
+        (file.find('/') != std::string::npos || !tp::platform::find_program(name).empty()))
+        return icons_->themed({"application-x-executable", "system-run"}, false);
+    return icons_->themed(tp::panes::icon_names_of_type(type), false);
 }
 
 bool CUserPanel::AddRow() {

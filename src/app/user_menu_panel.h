@@ -1,18 +1,26 @@
 // CUserPanel: a user menu as a list (panel "config_user"): the title line "User menu" with the
 // file in square brackets when the menu comes from one, the items' titles, and Add and Edit (the
 // item editor CUserItemDialog), the presets behind "ID_MENU" (menu "dp_apps"), Move Up/Down, Remove
-// and Remove All. The same panel is the user-menu page of the settings dialog (global menu).
+// and Remove All. Each item shows the desktop's icon for what its file names (a program, a
+// document by its name, a nested menu as a folder), found by name alone so that no slow disk holds
+// the list up. The same panel is the user-menu page of the settings dialog (global menu).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/user_menu_doc.h"
 #include "settings/list_panel.h"
 
+namespace tp::panes {
+class CPaneIcons;
+}
+
 class CUserPanel : public CListPanel {
   public:
-    CUserPanel() = default; // made by the resources; Setup() follows
+    CUserPanel(); // made by the resources; Setup() follows
+    ~CUserPanel() override;
 
     // Shows the menu of `doc` (which outlives the panel).
     void Setup(tp::engine::wxUserMenuDoc* doc);
@@ -38,9 +46,11 @@ class CUserPanel : public CListPanel {
   private:
     // The item a preset of "dp_apps" makes, or nothing (the user cancelled).
     std::optional<tp::engine::UserMenuItem> Preset(int command);
+    int IconOf(const tp::engine::UserMenuItem& item);
 
     tp::engine::wxUserMenuDoc* doc_ = nullptr;
     std::vector<tp::engine::UserMenuItem> items_;
+    std::unique_ptr<tp::panes::CPaneIcons> icons_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CUserPanel);
 };

@@ -13,16 +13,19 @@
 #include <functional>
 #include <vector>
 
-// The virtual list of a CListPanel: asks its panel for the texts.
+// The virtual list of a CListPanel: asks its panel for the texts and, when it shows icons, for
+// each row's index in its small image list.
 class CListPanelCtrl : public wxListCtrl {
   public:
     CListPanelCtrl() = default; // made by the resources
     std::function<wxString(long row, long column)> text;
+    std::function<int(long row)> image;
 
   protected:
     wxString OnGetItemText(long item, long column) const override {
         return text ? text(item, column) : wxString();
     }
+    int OnGetItemImage(long item) const override { return image ? image(item) : -1; }
 
   private:
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CListPanelCtrl);

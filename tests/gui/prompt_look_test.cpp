@@ -13,6 +13,8 @@
 #include "app/xrc.h"
 #include "gui/gui_pane_host_support.h"
 #include "gui/pane_support.h"
+#include "panes/pane_icons.h"
+#include "settings/list_panel.h"
 #include "settings/fav_edit_dialog.h"
 #include "settings/favorite_dialog.h"
 
@@ -46,13 +48,31 @@ class PromptLookTest : public tp::test::PaneHostTest {};
 TEST_F(PromptLookTest, UserMenuDialogs) {
     tp::engine::wxUserMenuDoc doc;
     doc.Load(path(box.dir / "home/work/usermenu.xml"), *module().store());
-    doc.SetMenu({{{"Edit the notes", "/usr/bin/editor", "", "<selection>"},
-                  {"Pack the folder", "tar", "<folder>", "-czf x.tgz ."}},
+    doc.SetMenu({{{"Edit the notes", "notes.txt", "", "<selection>"},
+                  {"Pack the folder", "/bin/tar", "<folder>", "-czf x.tgz ."},
+                  {"More", "<folder>/tools/usermenu.xml", "", ""},
+                  {"", "", "", ""}},
                  1});
     auto user = std::make_unique<CUserDialog>(frame, &doc);
     look_at(user.get(), "user_menu_dialog",
             {"title", "list", "wxID_ADD", "ID_MENU", "edit", "wxID_UP", "wxID_DOWN", "wxID_REMOVE",
              "wxID_CLEAR"});
+    // Each row has the icon of what its file names: a document, a program, a nested menu (the
+    // folder icon), nothing (the plain file icon).
+    auto* list = tp::app::find_control<CListPanelCtrl>(user.get(), "list");
+    std::vector<int> icons;
+    for (long row = 0; row < 4; ++row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        ASSERT_TRUE(list->GetItem(item));
+        icons.push_back(item.GetImage());
+    }
+    EXPECT_EQ(icons[2], tp::panes::CPaneIcons::kFolder);
+    EXPECT_EQ(icons[3], tp::panes::CPaneIcons::kFile);
+    EXPECT_GE(icons[0], 0);
+    EXPECT_GE(icons[1], 0);
+    EXPECT_NE(icons[0], icons[1]);
     auto item =
         std::make_unique<CUserItemDialog>(frame, UserMenuItem{"Pack", "tar", "<folder>", "-czf x.tgz ."});
     look_at(item.get(), "user_menu_item_dialog",
