@@ -17,17 +17,10 @@
 #include "engine/options.h"
 #include "fs/cpm/dsk_image.h"
 #include "fs/fs.h"
+#include "gui/gui_test_support.h"
 #include "support/test_env.h"
 
 namespace {
-
-void load_resources() {
-    static bool loaded = false;
-    if (loaded) return;
-    wxXmlResource::Get()->InitAllHandlers();
-    ASSERT_TRUE(wxXmlResource::Get()->Load(TP_SOURCE_DIR "/src/resources/dp.xrc"));
-    loaded = true;
-}
 
 class Answers : public wxModalDialogHook {
   public:
@@ -69,7 +62,7 @@ struct Hooks {
     tp::engine::COptions options;
     tp::fs::FSRoot root;
     Hooks() {
-        load_resources();
+        ASSERT_TRUE(tp::test::load_dp_resources());
         tp::fs::root_init(&root);
         options.Password_zip = "remembered";
         tp::app::install_fs_hooks(options);

@@ -6,6 +6,7 @@
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,15 @@ inline void pump(int ms = 100) {
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// Loads the resource file of the source tree once, for tests that make dialogs from its panels.
+inline bool load_dp_resources() {
+    static const bool loaded = [] {
+        wxXmlResource::Get()->InitAllHandlers();
+        return wxXmlResource::Get()->Load(TP_SOURCE_DIR "/src/resources/dp.xrc");
+    }();
+    return loaded;
 }
 
 // Sets environment variables for the life of the object.

@@ -24,14 +24,6 @@ using namespace tp::ops;
 
 namespace {
 
-void load_resources() {
-    static bool loaded = false;
-    if (loaded) return;
-    wxXmlResource::Get()->InitAllHandlers();
-    ASSERT_TRUE(wxXmlResource::Get()->Load(TP_SOURCE_DIR "/src/resources/dp.xrc"));
-    loaded = true;
-}
-
 // Presses a button of every confirmation dialog that shows up, in order of `ids`.
 class Answerer : public wxTimer {
   public:
@@ -55,7 +47,7 @@ class Answerer : public wxTimer {
 };
 
 TEST(OpsDialogs, CopyInsideTheProgressDialogWithOverwriteAnswers) {
-    load_resources();
+    ASSERT_TRUE(tp::test::load_dp_resources());
     tp::test::TempDir dir;
     stdfs::create_directories(dir / "src");
     stdfs::create_directories(dir / "dst");
@@ -89,7 +81,7 @@ TEST(OpsDialogs, CopyInsideTheProgressDialogWithOverwriteAnswers) {
 }
 
 TEST(OpsDialogs, DeleteQuestionCanTurnItselfOff) {
-    load_resources();
+    ASSERT_TRUE(tp::test::load_dp_resources());
     tp::test::TempDir dir;
     tp::test::write_file(dir / "a", "a");
     tp::test::write_file(dir / "b", "b");
