@@ -29,6 +29,7 @@
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "ops/local_copy_progress.h"
 #include "platform/desktop.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
@@ -162,6 +163,7 @@ bool wxTarvelModule::OnInit_Setup() {
         return false;
     }
     fs_root_.temp_dir = fs_scratch_.utf8_string();
+    tp::ops::install_local_copy_progress(&fs_root_);
     return true;
 }
 

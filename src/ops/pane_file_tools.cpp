@@ -81,11 +81,15 @@ void CPaneOperations::OnRename(wxCommandEvent&) {
     auto apply = [this, old_name](const wxString& text) {
         const std::string name = text.utf8_string();
         if (name.empty() || name == old_name || display_name(old_name) == text) return true;
-        if (pane_->GetLocation().rename(old_name, name) != 0) {
-            Report(329, display_name(old_name), errno);
-            return true;
-        }
-        Done(name);
+        // The rename and the reread run once the editor is gone: the reread rebuilds the rows
+        // the editor sits on.
+        pane_->CallAfter([this, old_name, name] {
+            if (pane_->GetLocation().rename(old_name, name) != 0) {
+                Report(329, display_name(old_name), errno);
+                return;
+            }
+            Done(name);
+        });
         return true;
     };
     long from = -1, to = -1;

@@ -561,9 +561,12 @@ void CTarvelListView::EditLabel(int row, const wxString& text, std::function<boo
         editor_->SetSelection(select_from, select_to);
     else
         editor_->SelectAll();
-    editor_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndEdit(true); });
-    editor_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_ESCAPE)
+    // Enter and Escape are keys of the frame's accelerator table too, which the toolkit tries
+    // before the text box: the editor takes them first, as the key comes in.
+    editor_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER)
+            CallAfter([this] { EndEdit(true); });
+        else if (e.GetKeyCode() == WXK_ESCAPE)
             CallAfter([this] { EndEdit(false); });
         else
             e.Skip();

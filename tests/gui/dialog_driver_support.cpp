@@ -1,8 +1,10 @@
 #include "gui/dialog_driver_support.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -111,27 +113,60 @@ void DialogDriver::Notify() {
         new Action{this, std::move(step), shown, box});
 }
 
-bool press_and_drive(const std::string& keys, DialogDriver& driver, int ms) {
-    std::atomic<bool> sent{false};
-    std::thread key([&] {
-        run({"xdotool", "key", "--clearmodifiers", keys});
-        sent = true;
-    });
+namespace {
+
+// Runs the event loop until `sent` holds, the driver has no step left and the program has been
+// idle a moment, or `ms` pass.
+void run_loop(const std::atomic<bool>& sent, DialogDriver& driver, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     driver.Start(40);
     wxGUIEventLoop loop;
     wxTimer check;
     int settled = 0;
     check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        // Done once the key went out, every step ran, and the program has been idle a moment.
-        settled = sent && driver.done() ? settled + 1 : 0;
+        // Only the loop itself may end: not a modal loop nor a yield running inside it.
+        const bool here = wxEventLoopBase::GetActive() == &loop && !loop.IsYielding();
+        settled = here && sent && driver.done() ? settled + 1 : 0;
         if (settled >= 5 || std::chrono::steady_clock::now() > end) loop.Exit();
     });
     check.Start(30);
     loop.Run();
     check.Stop();
     driver.Stop();
-    key.join();
+}
+
+} // namespace
+
+bool press_and_drive(const std::string& keys, DialogDriver& driver, int ms) {
+    std::vector<std::string> args = {"key", "--clearmodifiers"};
+    for (size_t at = 0; at < keys.size();) {
+        const size_t blank = std::min(keys.find(' ', at), keys.size());
+        if (blank > at) args.push_back(keys.substr(at, blank - at));
+        at = blank + 1;
+    }
+    return xdotool_and_drive(args, driver, ms);
+}
+
+bool xdotool_and_drive(const std::vector<std::string>& args, DialogDriver& driver, int ms) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::atomic<bool> sent{false};
+    std::thread input([&] {
+        run(argv);
+        sent = true;
+    });
+    run_loop(sent, driver, ms);
+    input.join();
+    return driver.done();
+}
+
+bool drive(const std::function<void()>& start, DialogDriver& driver, int ms) {
+    std::atomic<bool> sent{false};
+    wxTheApp->CallAfter([&] {
+        sent = true;
+        start();
+    });
+    run_loop(sent, driver, ms);
     return driver.done();
 }
 

@@ -55,6 +55,11 @@ class DialogDriver : public wxTimer {
 // and runs the event loop until the key has been sent and `driver` has answered all its steps, or
 // `ms` pass. The loop is a plain one (no yield), so that modal dialogs run as in the program.
 // Answers whether the driver finished.
+// Several keys go separated by blanks ("F2 n e w Return").
 bool press_and_drive(const std::string& keys, DialogDriver& driver, int ms = 10000);
+// The same with any xdotool command line (mouse moves and buttons).
+bool xdotool_and_drive(const std::vector<std::string>& args, DialogDriver& driver, int ms = 10000);
+// The same with `start` run from the event loop in place of a key.
+bool drive(const std::function<void()>& start, DialogDriver& driver, int ms = 10000);
 
 } // namespace tp::test

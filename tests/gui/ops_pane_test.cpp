@@ -4,7 +4,9 @@
 // itself.
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/textctrl.h>
 
 #include <sys/stat.h>
@@ -15,8 +17,11 @@
 #include "engine/catalogue.h"
 #include "gui/dialog_driver_support.h"
 #include "gui/pane_support.h"
+#include "ops/confirm_dialog.h"
 #include "ops/file_copy_page.h"
+#include "ops/file_progress_dialog.h"
 #include "ops/file_selection_dialog.h"
+#include "ops/properties_dialog.h"
 
 namespace fs = std::filesystem;
 using tp::test::DialogDriver;
@@ -67,6 +72,18 @@ DialogDriver::Step type_target(std::string text, std::string* shown_target = nul
         if (!page) return wxID_CANCEL;
         if (shown_target) *shown_target = page->GetTargetBox()->GetValue().utf8_string();
         if (!text.empty()) page->GetTargetBox()->SetValue(wxString::FromUTF8(text));
+        return DialogDriver::press(wxID_OK)(shown);
+    };
+}
+
+// A step that fills the controls of the operation dialog's page, then presses OK.
+DialogDriver::Step fill_page(std::function<void(CFileSelectionPanel*)> fill) {
+    return [fill](ShownDialog& shown) -> int {
+        auto* d = dynamic_cast<CFileSelectionDialog*>(shown.dialog);
+        auto* page = d ? dynamic_cast<CFileSelectionPanel*>(d->GetPage()) : nullptr;
+        EXPECT_NE(page, nullptr);
+        if (!page) return DialogDriver::press(wxID_CANCEL)(shown);
+        fill(page);
         return DialogDriver::press(wxID_OK)(shown);
     };
 }
@@ -192,3 +209,142 @@ TEST(OpsPane, CutAndPasteMovesCopyAndPasteCopies) {
     EXPECT_EQ(read_file(t.right / "copied.txt"), "k");
     EXPECT_EQ(none.unexpected + paste_move.unexpected + paste_copy.unexpected, 0);
 }
+
+TEST(OpsPane, CancelAsksAndStopsTheCopy) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    for (const char* n : {"1", "2", "3"})
+        write_file(t.left / n, std::string("new") + n);
+    write_file(t.right / "2", "old2");
+    t.open();
+    PaneFixture::command(t.f.left, wxID_SELECTALL);
+    DialogDriver driver;
+    driver.then(type_target(""))
+        // The overwrite question for "2": meanwhile the user presses Cancel on the progress.
+        .then([](ShownDialog& shown) -> int {
+            EXPECT_NE(dynamic_cast<CConfirmDialog*>(shown.dialog), nullptr);
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* progress = dynamic_cast<CDPFileProgressDialog*>(w)) {
+                    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                    progress->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
+                }
+            return DialogDriver::press(wxID_YES)(shown);
+        })
+        .then(DialogDriver::answer(wxID_YES)); // "Do you really want to cancel ?"
+    t.run(t.f.left, "1", "F5", driver);
+    ASSERT_EQ(driver.seen.size(), 3u);
+    EXPECT_EQ(driver.seen[2], tp::engine::catalogue_text(234).utf8_string());
+    EXPECT_EQ(read_file(t.right / "1"), "new1");
+    EXPECT_FALSE(fs::exists(t.right / "3"));
+    EXPECT_EQ(read_file(t.left / "3"), "new3");
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsPane, CaseLengthAndTimeThroughTheirDialogs) {
+    TwoPanes t;
+    write_file(t.left / "Name.txt", "0123456789");
+    t.open();
+    auto command = [&](const char* name) { return [&t, name] { PaneFixture::command(t.f.left, name); }; };
+    t.f.left->FocusName("Name.txt");
+
+    DialogDriver length;
+    length.then(fill_page([](CFileSelectionPanel* p) {
+        EXPECT_EQ(p->Find<wxTextCtrl>("edit1")->GetValue(), "10");
+        p->Find<wxTextCtrl>("edit1")->SetValue("4");
+    }));
+    EXPECT_TRUE(tp::test::drive(command("change_len"), length));
+    EXPECT_EQ(read_file(t.left / "Name.txt"), "0123");
+
+    DialogDriver touch;
+    touch.then(fill_page([](CFileSelectionPanel* p) {
+        p->Find<wxDatePickerCtrl>("date")->SetValue(wxDateTime(2, wxDateTime::Jan, 2020));
+        p->Find<wxTextCtrl>("time")->SetValue(wxDateTime(1, wxDateTime::Jan, 2020, 3, 4, 5).Format("%X"));
+    }));
+    EXPECT_TRUE(tp::test::drive(command("touch"), touch));
+    struct stat st {};
+    ASSERT_EQ(stat((t.left / "Name.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, wxDateTime(2, wxDateTime::Jan, 2020, 3, 4, 5).GetTicks());
+
+    DialogDriver upper;
+    upper.then(fill_page([](CFileSelectionPanel* p) { p->Find<wxChoice>("combo")->SetSelection(1); }));
+    EXPECT_TRUE(tp::test::drive(command("change_case"), upper));
+    EXPECT_TRUE(fs::exists(t.left / "NAME.TXT"));
+    EXPECT_FALSE(fs::exists(t.left / "Name.txt"));
+    EXPECT_EQ(PaneFixture::cursor_name(t.f.left), "NAME.TXT");
+    EXPECT_EQ(length.unexpected + touch.unexpected + upper.unexpected, 0);
+}
+
+TEST(OpsPane, Base64AndChecksumOfTheSelection) {
+    TwoPanes t;
+    write_file(t.left / "abc", "abc");
+    t.open();
+    t.f.left->FocusName("abc");
+    DialogDriver to64;
+    to64.then(DialogDriver::press(wxID_OK)); // "Create .base64 text file ?"
+    EXPECT_TRUE(tp::test::drive([&] { PaneFixture::command(t.f.left, "base64_to"); }, to64));
+    EXPECT_EQ(read_file(t.left / "abc.base64"), "YWJj");
+
+    t.f.left->FocusName("abc");
+    DialogDriver crc;
+    crc.then(DialogDriver::press(wxID_OK)).then(DialogDriver::answer(wxID_OK));
+    EXPECT_TRUE(tp::test::drive([&] { PaneFixture::command(t.f.left, "checksum_crc"); }, crc));
+    ASSERT_EQ(crc.seen.size(), 2u);
+    EXPECT_EQ(crc.seen[1], "abc: 352441c2\n");
+    EXPECT_EQ(to64.unexpected + crc.unexpected, 0);
+}
+
+TEST(OpsPane, PropertiesRenameAndChangeTheAccess) {
+    TwoPanes t;
+    write_file(t.left / "item.txt", "x");
+    fs::permissions(t.left / "item.txt", fs::perms(0644));
+    t.open();
+    t.f.left->FocusName("item.txt");
+    DialogDriver driver;
+    driver.then([](ShownDialog& shown) -> int {
+        auto* d = dynamic_cast<CDPPropertiesDialog*>(shown.dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d) return DialogDriver::press(wxID_CANCEL)(shown);
+        auto* info = tp::app::find_control<CInfoListCtrl>(d, "list0");
+        EXPECT_TRUE(info && info->GetItemCount() >= 6);
+        tp::app::find_control<wxTextCtrl>(d, "edit")->SetValue("renamed.txt");
+        tp::app::find_control<CAccessComboBox>(d, "combo3")->SetAccess(0);
+        tp::app::find_control<CAccessComboBox>(d, "combo2")->SetAccess(3);
+        return DialogDriver::press(wxID_OK)(shown);
+    });
+    t.run(t.f.left, "item.txt", "alt+Return", driver);
+    EXPECT_FALSE(fs::exists(t.left / "item.txt"));
+    EXPECT_EQ(fs::status(t.left / "renamed.txt").permissions() & fs::perms::all, fs::perms(0660));
+    EXPECT_EQ(PaneFixture::cursor_name(t.f.left), "renamed.txt");
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsPane, F2RenamesInPlaceWithTheTitleSelected) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    write_file(t.left / "old.txt", "o");
+    t.open();
+    DialogDriver none;
+    t.run(t.f.left, "old.txt", "F2 n e w Return", none);
+    EXPECT_TRUE(PaneFixture::wait_until([&] { return fs::exists(t.left / "new.txt"); }));
+    EXPECT_FALSE(fs::exists(t.left / "old.txt"));
+}
+
+TEST(OpsPane, F7MakesNestedFolders) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    t.open();
+    DialogDriver driver;
+    driver.then([](ShownDialog& shown) -> int {
+        auto* text = dynamic_cast<wxTextCtrl*>(shown.dialog->FindWindow(3000));
+        if (!text)
+            for (wxWindow* c : shown.dialog->GetChildren())
+                if (auto* t = dynamic_cast<wxTextCtrl*>(c)) text = t;
+        EXPECT_NE(text, nullptr);
+        if (text) text->SetValue("outer/inner");
+        return DialogDriver::press(wxID_OK)(shown);
+    });
+    t.run(t.f.left, "..", "F7", driver);
+    EXPECT_TRUE(fs::is_directory(t.left / "outer/inner"));
+    EXPECT_EQ(PaneFixture::cursor_name(t.f.left), "outer");
+}
+
