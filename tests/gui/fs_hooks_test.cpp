@@ -62,7 +62,7 @@ struct Hooks {
     tp::engine::COptions options;
     tp::fs::FSRoot root;
     Hooks() {
-        ASSERT_TRUE(tp::test::load_dp_resources());
+        EXPECT_TRUE(tp::test::load_dp_resources());
         tp::fs::root_init(&root);
         options.Password_zip = "remembered";
         tp::app::install_fs_hooks(options);
