@@ -150,14 +150,21 @@ bool press_and_drive(const std::string& keys, DialogDriver& driver, int ms) {
 bool xdotool_and_drive(const std::vector<std::string>& args, DialogDriver& driver, int ms) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
+    run_and_drive(argv, driver, {}, ms);
+    return driver.done();
+}
+
+RunResult run_and_drive(const std::vector<std::string>& argv, DialogDriver& driver, const std::string& input,
+                        int ms) {
     std::atomic<bool> sent{false};
-    std::thread input([&] {
-        run(argv);
+    RunResult result;
+    std::thread program([&] {
+        result = run(argv, {}, input);
         sent = true;
     });
     run_loop(sent, driver, ms);
-    input.join();
-    return driver.done();
+    program.join();
+    return result;
 }
 
 bool drive(const std::function<void()>& start, DialogDriver& driver, int ms) {

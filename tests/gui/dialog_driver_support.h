@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_env.h"
+
 namespace tp::test {
 
 // A dialog on the screen: a modal wxDialog of the program, or a message box (text only).
@@ -59,6 +61,10 @@ class DialogDriver : public wxTimer {
 bool press_and_drive(const std::string& keys, DialogDriver& driver, int ms = 10000);
 // The same with any xdotool command line (mouse moves and buttons).
 bool xdotool_and_drive(const std::vector<std::string>& args, DialogDriver& driver, int ms = 10000);
+// Runs a program (with `input` on its standard input) while the event loop runs, so that it can
+// talk to this process through the display (the clipboard); answers what it printed.
+RunResult run_and_drive(const std::vector<std::string>& argv, DialogDriver& driver, const std::string& input = {},
+                        int ms = 10000);
 // The same with `start` run from the event loop in place of a key.
 bool drive(const std::function<void()>& start, DialogDriver& driver, int ms = 10000);
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "app/xrc.h"
 #include "engine/catalogue.h"
@@ -348,3 +349,37 @@ TEST(OpsPane, F7MakesNestedFolders) {
     EXPECT_EQ(PaneFixture::cursor_name(t.f.left), "outer");
 }
 
+
+TEST(OpsPane, TheClipboardSpeaksTheDesktopsFormats) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("xclip");
+    TwoPanes t;
+    write_file(t.left / "ours.txt", "o");
+    write_file(t.left / "theirs.txt", "t");
+    t.open();
+    // What a pane cuts, the desktop's file managers read as a cut.
+    DialogDriver none;
+    t.run(t.f.left, "ours.txt", "ctrl+x", none);
+    const tp::test::RunResult cut = tp::test::run_and_drive(
+        {"xclip", "-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"}, none);
+    EXPECT_EQ(cut.out, "cut\nfile://" + (t.left / "ours.txt").string());
+    const tp::test::RunResult uris =
+        tp::test::run_and_drive({"xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list"}, none);
+    EXPECT_NE(uris.out.find("file://" + (t.left / "ours.txt").string()), std::string::npos) << uris.out;
+
+    // What another file manager cut, a pane pastes as a move.
+    std::thread other([&] {
+        tp::test::run({"timeout", "10", "xclip", "-quiet", "-loops", "3", "-selection", "clipboard", "-t",
+                       "x-special/gnome-copied-files", "-i"},
+                      {}, "cut\nfile://" + (t.left / "theirs.txt").string());
+    });
+    tp::test::pump(500);
+    DialogDriver paste;
+    paste.then(type_target(""));
+    t.run(t.f.right, "..", "ctrl+v", paste);
+    EXPECT_FALSE(fs::exists(t.left / "theirs.txt"));
+    EXPECT_EQ(read_file(t.right / "theirs.txt"), "t");
+    t.run(t.f.left, "ours.txt", "ctrl+c", none); // takes the clipboard back: the other side ends
+    other.join();
+    EXPECT_EQ(none.unexpected + paste.unexpected, 0);
+}
