@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "app/xrc.h"
 #include "archive/compress_page.h"
 #include "archive/compress_types.h"
+#include "archive/zip_exe_dialog.h"
 #include "gui/pane_support.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,7 @@ TEST(ArchiveOperations, AltF5MakesEveryTypeAndTheArchivesOpenAsFolders) {
         const char* open;
     } cases[] = {
         {tp::archive::kCompressZip, {"folder", "one.txt"}, "a.zip", {"folder", "one.txt"}, ""},
+        {tp::archive::kCompressZipExe, {"folder", "one.txt"}, "setup.zip.exe", {"folder", "one.txt"}, ""},
         {tp::archive::kCompressIso, {"folder", "one.txt"}, "a.iso", {"folder", "one.txt"}, ""},
         {tp::archive::kCompressIsoZip, {"folder", "one.txt"}, "disc.iso.zip", {"folder", "one.txt"}, "disc.iso"},
         {tp::archive::kCompressGz, {"two.txt"}, "two.txt.gz", {"two.txt"}, ""},
@@ -111,6 +114,11 @@ TEST(ArchiveOperations, AltF5MakesEveryTypeAndTheArchivesOpenAsFolders) {
         select_only(f.left, c.names);
         bool seen = false;
         InsideDialogs inside([&](wxDialog* d) {
+            if (dynamic_cast<tp::archive::CZipExeDialog*>(d)) {
+                tp::app::find_control<wxTextCtrl>(d, "edit0")->SetValue("Demo");
+                press_ok(d);
+                return;
+            }
             auto* page = child_of<tp::archive::CCompressPage>(d);
             if (!page) return d->EndModal(wxID_CANCEL);
             seen = true;
@@ -136,6 +144,10 @@ TEST(ArchiveOperations, AltF5MakesEveryTypeAndTheArchivesOpenAsFolders) {
         ASSERT_TRUE(f.right->OpenPath(wxString::FromUTF8(out.string())));
     }
     EXPECT_EQ(tp::test::run({"tar", "tzf", (out / "backup.tar.gz").string()}).status, 0);
+    // The self-extracting program runs here and gives the selection back.
+    ASSERT_EQ(tp::test::run({(out / "setup.zip.exe").string(), (f.dir() / "sfx").string()}).status, 0);
+    EXPECT_EQ(read_file(f.dir() / "sfx/one.txt"), "one\n");
+    EXPECT_EQ(read_file(f.dir() / "sfx/folder/inner.txt"), "inner\n");
 
     // More than the 178K disk holds: refused, and the dialog stays open for a correction.
     select_only(f.left, {"one.txt", "two.txt"});
