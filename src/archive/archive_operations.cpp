@@ -12,6 +12,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -262,7 +263,7 @@ bool CDecompressOperation::Run(CDPFileProgressDialog& progress) {
 
 // ----- without the operation runner
 
-int run_archive_operation(wxWindow* parent, CArchiveOperation& operation) {
+int run_archive_operation(wxWindow* parent, CArchiveOperation& operation, int64_t* elapsed_ms) {
     // The page lives until the work is done: the work may point into it.
     wxDialog dialog(parent, wxID_ANY, ops::operation_name(operation.Kind()), wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
@@ -284,7 +285,11 @@ int run_archive_operation(wxWindow* parent, CArchiveOperation& operation) {
     auto* progress = new CDPFileProgressDialog(parent, operation.Kind(), operation.ProgressSubtitle(),
                                                operation.HasTotal());
     progress->Show();
+    const auto start = std::chrono::steady_clock::now();
     const bool done = operation.Run(*progress);
+    if (elapsed_ms)
+        *elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                          .count();
     progress->Destroy();
     return done ? 1 : 0;
 }

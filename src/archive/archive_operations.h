@@ -12,6 +12,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,8 @@ class CDecompressOperation : public CArchiveOperation {
 };
 
 // Shows the operation's page in a dialog with OK and Cancel, then runs it in a progress dialog.
-// Answers 1 when it ran to its end, 2 when the dialog was cancelled, 0 otherwise.
-int run_archive_operation(wxWindow* parent, CArchiveOperation& operation);
+// Answers 1 when it ran to its end, 2 when the dialog was cancelled, 0 otherwise; `elapsed_ms`,
+// when given, receives the time the work took.
+int run_archive_operation(wxWindow* parent, CArchiveOperation& operation, int64_t* elapsed_ms = nullptr);
 
 } // namespace tp::archive

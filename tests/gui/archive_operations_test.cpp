@@ -132,6 +132,7 @@ TEST(ArchiveOperations, AltF5MakesEveryTypeAndTheArchivesOpenAsFolders) {
         EXPECT_TRUE(inside.messages.empty()) << inside.messages.front();
         ASSERT_TRUE(fs::is_regular_file(out / c.target));
         EXPECT_EQ(PaneFixture::cursor_name(f.right), c.target) << "the new archive has the cursor";
+        EXPECT_FALSE(f.left->GetDoc().has_selection()) << "cleared after success";
 
         ASSERT_TRUE(f.right->ChangeFolder(c.target));
         if (*c.open) {
