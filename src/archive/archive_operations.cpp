@@ -167,32 +167,23 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         return false;
     }
     fs::location_copy(&target_, place.target.location());
-    if (!place.target_name.empty()) {
-        const std::string path = fs::join_path(target_.folder, place.target_name, '/');
-        fs::FSEntry e;
-        const bool exists = target_.driver->cls->stat(target_.driver, path, &e) == 0;
-        if (exists && !e.is_directory()) {
-            error_box(parent, list_element(catalogue_text(113), 3));
-            return false;
-        }
-        if (!exists && target_.driver->cls->make_dir(target_.driver, path, fs::kTimeAllOnes) != 0) {
-            error_box(parent, with_cause(bad_path + ": " + target_text, errno));
-            return false;
-        }
-        target_.folder = path;
-    }
     if (target_.driver->cls->is_read_only && target_.driver->cls->is_read_only(target_.driver)) {
         error_box(parent, catalogue_text(309));
+        return false;
+    }
+    const std::string folder =
+        place.target_name.empty() ? target_.folder : fs::join_path(target_.folder, place.target_name, '/');
+    fs::FSEntry there;
+    const bool exists = target_.driver->cls->stat(target_.driver, folder, &there) == 0;
+    if (exists && !there.is_directory()) {
+        error_box(parent, list_element(catalogue_text(113), 3));
         return false;
     }
 
     wxBusyCursor busy;
     for (const std::string& name : names_) {
-        fs::FSLocation loc;
-        loc.driver = source_;
-        loc.folder = source_folder_;
         fs::FSLocation inside;
-        fs::location_copy(&inside, loc);
+        fs::location_copy(&inside, fs::FSLocation{source_, source_folder_});
         fs::FSEntry e;
         const bool file = source_->cls->stat(source_, fs::join_path(source_folder_, name, '/'), &e) == 0 &&
                           !e.is_directory();
@@ -212,6 +203,13 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         plain_.push_back(name);
     }
     if (!plain_.empty()) {
+        // Entries that are no archive are copied: not into themselves.
+        place.source.assign(fs::FSLocation{source_, source_folder_});
+        place.names = plain_;
+        if (const ops::TargetCheck check = ops::check_target(place); check != ops::TargetCheck::Ok) {
+            error_box(parent, catalogue_text(check == ops::TargetCheck::Recursion ? 307 : 306));
+            return false;
+        }
         if (fs::list_selection(source_, source_folder_, plain_, true, &plain_list_) != 0) {
             error_box(parent, with_cause(bad_path, errno));
             return false;
@@ -219,6 +217,11 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         for (const fs::FSTreeNode& n : plain_list_)
             if (!n.entry.is_directory()) total_ += n.entry.size;
     }
+    if (!exists && target_.driver->cls->make_dir(target_.driver, folder, fs::kTimeAllOnes) != 0) {
+        error_box(parent, with_cause(bad_path + ": " + target_text, errno));
+        return false;
+    }
+    target_.folder = folder;
     return true;
 }
 

@@ -180,14 +180,28 @@ TEST(ArchiveOperations, AltF9CopiesTheContentOutIntoANewFolder) {
     ASSERT_TRUE(f.right->OpenPath(wxString::FromUTF8(out.string())));
     f.left->Activate();
     select_only(f.left, {"a.zip"});
-    InsideDialogs inside([&](wxDialog* d) {
-        auto* to = tp::app::find_control<wxComboBox>(d, "combo");
-        EXPECT_EQ(to->GetValue(), wxString::FromUTF8(out.string()));
-        to->SetValue("unpacked");
-        press_ok(d);
-    });
-    ASSERT_TRUE(PaneFixture::command(f.left, "file_decompress"));
-    ASSERT_TRUE(inside.messages.empty()) << inside.messages.front();
+    {
+        InsideDialogs inside([&](wxDialog* d) {
+            auto* to = tp::app::find_control<wxComboBox>(d, "combo");
+            EXPECT_EQ(to->GetValue(), wxString::FromUTF8(out.string()));
+            to->SetValue("unpacked");
+            press_ok(d);
+        });
+        ASSERT_TRUE(PaneFixture::command(f.left, "file_decompress"));
+        ASSERT_TRUE(inside.messages.empty()) << inside.messages.front();
+    }
     EXPECT_EQ(read_file(out / "unpacked/one.txt"), "one\n");
     EXPECT_TRUE(read_file(out / "unpacked/folder/inner.bin") == std::string(500000, '\x01'));
+
+    // A plain folder is copied out as it is, but never into itself; nothing is made then.
+    f.left->Reread();
+    select_only(f.left, {"unpacked"});
+    InsideDialogs into_itself([&](wxDialog* d) {
+        tp::app::find_control<wxComboBox>(d, "combo")->SetValue("unpacked/deeper");
+        EXPECT_TRUE(press_ok(d)) << "the dialog stays open";
+    });
+    ASSERT_TRUE(PaneFixture::command(f.left, "file_decompress"));
+    ASSERT_EQ(into_itself.messages.size(), 1u);
+    EXPECT_EQ(into_itself.messages[0], "Recursion");
+    EXPECT_FALSE(fs::exists(out / "unpacked/deeper"));
 }
