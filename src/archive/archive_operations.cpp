@@ -2,17 +2,14 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +21,7 @@
 #include "fs/host.h"
 #include "fs/path_rules.h"
 #include "ops/file_progress_dialog.h"
+#include "ops/file_selection_dialog.h"
 #include "ops/op_texts.h"
 #include "panes/pane_format.h"
 
@@ -84,7 +82,7 @@ class CDecompressPage : public wxPanel {
 
 // ----- compress
 
-wxWindow* CCompressOperation::CreatePage(wxWindow* dialog) {
+wxWindow* CCompressOperation::CreatePage(CFileSelectionDialog* dialog, ops::OperationRecord&) {
     page_ = new CCompressPage(dialog, setup_, memory_);
     return page_;
 }
@@ -147,7 +145,7 @@ void CDecompressOperation::Clear() {
     total_ = 0;
 }
 
-wxWindow* CDecompressOperation::CreatePage(wxWindow* dialog) {
+wxWindow* CDecompressOperation::CreatePage(CFileSelectionDialog* dialog, ops::OperationRecord&) {
     const wxString what = names_.size() == 1 ? wxString::FromUTF8(names_.front())
                                              : wxString::Format("%zu", names_.size());
     return new CDecompressPage(dialog, this, what,
@@ -262,39 +260,6 @@ bool CDecompressOperation::Run(CDPFileProgressDialog& progress) {
         if (s != DecompressStatus::kOk) return fail(s, fs::full_path(source_, source_folder_, '/'));
     }
     return !bridge.stopped();
-}
-
-// ----- without the operation runner
-
-int run_archive_operation(wxWindow* parent, CArchiveOperation& operation, int64_t* elapsed_ms) {
-    // The page lives until the work is done: the work may point into it.
-    wxDialog dialog(parent, wxID_ANY, ops::operation_name(operation.Kind()), wxDefaultPosition, wxDefaultSize,
-                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    wxWindow* page = operation.CreatePage(&dialog);
-    if (!page) return 0;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(page, 1, wxEXPAND | wxALL, 4);
-    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
-    dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
-    dialog.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent&) {
-            if (page->Validate() && page->TransferDataFromWindow()) dialog.EndModal(wxID_OK);
-        },
-        wxID_OK);
-    if (dialog.ShowModal() != wxID_OK) return 2;
-    dialog.Hide();
-    auto* progress = new CDPFileProgressDialog(parent, operation.Kind(), operation.ProgressSubtitle(),
-                                               operation.HasTotal());
-    progress->Show();
-    const auto start = std::chrono::steady_clock::now();
-    const bool done = operation.Run(*progress);
-    if (elapsed_ms)
-        *elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                          .count();
-    progress->Destroy();
-    return done ? 1 : 0;
 }
 
 } // namespace tp::archive

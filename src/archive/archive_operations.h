@@ -1,11 +1,7 @@
-// Compress and decompress as operations of the program: a page for the operation dialog, then the
-// work inside the progress dialog (CDPFileProgressDialog), with failures told in message boxes.
-//
-// CArchiveOperation has the shape of a plug-in of the program's operation runner: the runner puts
-// CreatePage() into its operation dialog, and after OK (the page's Validate() and
-// TransferDataFromWindow()) shows a progress dialog with ProgressSubtitle() and HasTotal() and
-// calls Run() inside it. run_archive_operation() does the same on its own, with a plain dialog
-// holding the page above OK and Cancel.
+// Compress and decompress as operations of the program: plug-ins of the operation runner
+// (COperationRunner), which puts their page into its operation dialog and, after OK (the page's
+// Validate() and TransferDataFromWindow()), runs their work inside the progress dialog
+// (CDPFileProgressDialog). Failures are told in message boxes here.
 //
 // User-interface thread only. An operation lives for one run; the drivers it is given outlive it.
 #pragma once
@@ -19,33 +15,19 @@
 #include "archive/compress_page.h"
 #include "fs/fs.h"
 #include "ops/operation.h"
+#include "ops/operation_runner.h"
 
 class CDPFileProgressDialog;
-class wxComboBox;
-class wxWindow;
+class CFileSelectionDialog;
 
 namespace tp::archive {
 
-class CArchiveOperation {
-  public:
-    virtual ~CArchiveOperation() = default;
-    virtual ops::OperationKind Kind() const = 0;
-    // The page, created with `dialog` as its parent (the dialog owns it).
-    virtual wxWindow* CreatePage(wxWindow* dialog) = 0;
-    // After OK: the progress dialog's subtitle and whether its total is known.
-    virtual wxString ProgressSubtitle() = 0;
-    virtual bool HasTotal() const { return true; }
-    // The work inside the progress dialog; true when it ran to its end. Failures are told here.
-    virtual bool Run(CDPFileProgressDialog& progress) = 0;
-};
-
 // Compress: the compress page; the job it validated runs through compress_run.
-class CCompressOperation : public CArchiveOperation {
+class CCompressOperation : public ops::OperationPlugin {
   public:
     CCompressOperation(const CompressPageSetup& setup, CompressMemory* memory)
         : setup_(setup), memory_(memory) {}
-    ops::OperationKind Kind() const override { return ops::OperationKind::Compress; }
-    wxWindow* CreatePage(wxWindow* dialog) override;
+    wxWindow* CreatePage(CFileSelectionDialog* dialog, ops::OperationRecord& record) override;
     wxString ProgressSubtitle() override;
     bool Run(CDPFileProgressDialog& progress) override;
 
@@ -59,15 +41,14 @@ class CCompressOperation : public CArchiveOperation {
 // whole content copied out into the target folder, through the class's extract_all when it has
 // one; other selected entries (the selection inside an archive) are copied out as they are. A
 // target that exists is asked about as in a copy.
-class CDecompressOperation : public CArchiveOperation {
+class CDecompressOperation : public ops::OperationPlugin {
   public:
     // The selection: entries of `source_folder` in `source`; the target: a folder of `target`
     // (the other pane's), which the page lets the user change.
     CDecompressOperation(fs::FSRoot* root, fs::FSDriver* source, std::string source_folder,
                          std::vector<std::string> names, fs::FSDriver* target, std::string target_folder);
     ~CDecompressOperation() override;
-    ops::OperationKind Kind() const override { return ops::OperationKind::Decompress; }
-    wxWindow* CreatePage(wxWindow* dialog) override;
+    wxWindow* CreatePage(CFileSelectionDialog* dialog, ops::OperationRecord& record) override;
     wxString ProgressSubtitle() override;
     bool Run(CDPFileProgressDialog& progress) override;
 
@@ -95,10 +76,5 @@ class CDecompressOperation : public CArchiveOperation {
     fs::FSTreeList plain_list_;
     int64_t total_ = 0;
 };
-
-// Shows the operation's page in a dialog with OK and Cancel, then runs it in a progress dialog.
-// Answers 1 when it ran to its end, 2 when the dialog was cancelled, 0 otherwise; `elapsed_ms`,
-// when given, receives the time the work took.
-int run_archive_operation(wxWindow* parent, CArchiveOperation& operation, int64_t* elapsed_ms = nullptr);
 
 } // namespace tp::archive

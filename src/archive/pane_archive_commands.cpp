@@ -4,8 +4,8 @@
 #include "app/xrc.h"
 #include "archive/archive_operations.h"
 #include "ops/op_texts.h"
+#include "ops/operation_runner.h"
 #include "panes/pane.h"
-#include "panes/pane_format.h"
 
 using tp::app::command_id;
 
@@ -20,20 +20,6 @@ std::vector<std::string> selected_names(CPane* pane) {
 
 wxString source_text(const std::vector<std::string>& names) {
     return names.size() == 1 ? wxString::FromUTF8(names.front()) : wxString::Format("%zu", names.size());
-}
-
-// As after every file operation: both panes reread; after success the source's selection is
-// cleared and, with Timing on, the time taken is reported.
-void after_operation(CPane* pane, CPane* target, tp::ops::OperationKind kind, bool success, int64_t ms) {
-    for (CPane* p : {pane, target})
-        if (p) p->MarkNeedsReread();
-    if (success) {
-        wxCommandEvent none(wxEVT_MENU, command_id("selection_none"));
-        pane->GetEventHandler()->ProcessEvent(none);
-    }
-    CPane::RefreshAfterOperation();
-    if (success && module().options().Timing)
-        pane->SetFrameStatus(tp::panes::timing_text(tp::ops::operation_name(kind), ms));
 }
 
 } // namespace
@@ -74,11 +60,8 @@ void CPaneArchiveCommands::OnCompress(wxCommandEvent&) {
     s.password = module().options().Password_zip;
     s.web_site = module().options().WebSite;
     tp::archive::CCompressOperation op(s, &memory);
-    int64_t ms = 0;
-    const int result = tp::archive::run_archive_operation(pane_, op, &ms);
-    if (result == 2) return;
-    after_operation(pane_, target, op.Kind(), result == 1, ms);
-    if (result == 1) target->FocusName(memory.target_name);
+    if (COperationRunner(pane_).Run(tp::ops::OperationKind::Compress, &op) == COperationRunner::kDone)
+        target->FocusName(memory.target_name);
 }
 
 void CPaneArchiveCommands::OnDecompress(wxCommandEvent&) {
@@ -88,8 +71,5 @@ void CPaneArchiveCommands::OnDecompress(wxCommandEvent&) {
     tp::archive::CDecompressOperation op(&module().fs_root(), pane_->GetLocation().driver(),
                                          pane_->GetLocation().folder(), names, target->GetLocation().driver(),
                                          target->GetLocation().folder());
-    int64_t ms = 0;
-    const int result = tp::archive::run_archive_operation(pane_, op, &ms);
-    if (result == 2) return;
-    after_operation(pane_, target, op.Kind(), result == 1, ms);
+    COperationRunner(pane_).Run(tp::ops::OperationKind::Decompress, &op);
 }

@@ -1,8 +1,8 @@
 // CPaneArchiveCommands: compress (file_compress, Alt+F5) and decompress (file_decompress, Alt+F9)
 // of a pane's selection, bound on the pane. The target is the other pane's folder (the pane's own
-// without one). Both panes are reread afterwards; after success the selection is cleared, the time
-// taken is reported when the option Timing is on, and after a compress the other pane's cursor
-// goes to the new archive's name.
+// without one). They run through the operation runner (busy marking, rereads, the cleared
+// selection and the time taken); after a compress the other pane's cursor goes to the new
+// archive's name.
 //
 // The pane creates one (Attach) and owns it. The compress options live for the program's run.
 // User-interface thread only.
