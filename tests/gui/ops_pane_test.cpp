@@ -1,7 +1,7 @@
 // The file operations in two panes, driven with the keys as a user would: F5 copies to the other
 // pane (into a folder, under a new name), F6 moves (a rename on one file system), F8 deletes to
-// the Trash, Ctrl+X / Ctrl+C and Ctrl+V go through the clipboard; a folder is never copied into
-// itself.
+// the Trash, Ctrl+X / Ctrl+C and Ctrl+V go through the clipboard, a drag to the other pane copies;
+// a folder is never copied into itself.
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
@@ -23,6 +23,7 @@
 #include "ops/file_progress_dialog.h"
 #include "ops/file_selection_dialog.h"
 #include "ops/properties_dialog.h"
+#include "panes/list_view_impl.h"
 
 namespace fs = std::filesystem;
 using tp::test::DialogDriver;
@@ -382,4 +383,35 @@ TEST(OpsPane, TheClipboardSpeaksTheDesktopsFormats) {
     t.run(t.f.left, "ours.txt", "ctrl+c", none); // takes the clipboard back: the other side ends
     other.join();
     EXPECT_EQ(none.unexpected + paste.unexpected, 0);
+}
+
+TEST(OpsPane, DraggingToTheOtherPaneCopies) {
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    write_file(t.left / "dragged.txt", "d");
+    t.open();
+    t.f.left->FocusName("dragged.txt");
+    tp::test::pump(100);
+    CListViewImpl* from = t.f.left->GetFullList();
+    CListViewImpl* to = t.f.right->GetFullList();
+    const wxRect row = from->GetRowRect(t.f.left->GetDoc().cursor());
+    const wxPoint start = from->ClientToScreen(row.GetPosition() + wxPoint(20, row.height / 2));
+    const wxPoint end = to->ClientToScreen(wxPoint(to->GetClientSize().x / 2, to->GetClientSize().y / 2));
+    auto xy = [](int v) { return std::to_string(v); };
+    // Press on the row, move along it past the drag threshold, then over to the other pane.
+    std::vector<std::string> args = {"mousemove", xy(start.x), xy(start.y), "mousedown", "1", "sleep", "0.1",
+                                     "mousemove", xy(start.x + 4), xy(start.y), "sleep", "0.05",
+                                     "mousemove", xy(start.x + 16), xy(start.y), "sleep", "0.2"};
+    for (int i = 1; i <= 20; ++i) {
+        const wxPoint p = start + wxPoint((end.x - start.x) * i / 20, (end.y - start.y) * i / 20);
+        for (const std::string& a : {std::string("mousemove"), xy(p.x), xy(p.y), std::string("sleep"), std::string("0.05")})
+            args.push_back(a);
+    }
+    for (const char* a : {"sleep", "0.5", "mouseup", "1", "sleep", "0.3"})
+        args.push_back(a);
+    DialogDriver none;
+    EXPECT_TRUE(tp::test::xdotool_and_drive(args, none));
+    EXPECT_TRUE(PaneFixture::wait_until([&] { return fs::exists(t.right / "dragged.txt"); }));
+    EXPECT_EQ(read_file(t.right / "dragged.txt"), "d");
+    EXPECT_EQ(read_file(t.left / "dragged.txt"), "d");
 }
