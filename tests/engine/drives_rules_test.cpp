@@ -1,0 +1,119 @@
+// The drive dialog's path history and the rules by which panes follow drives that come and go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/path_history.h"
+#include "engine/settings_store.h"
+#include "panes/drive_reaction.h"
+#include "support/test_env.h"
+
+using namespace tp::engine;
+using namespace tp::panes;
+using tp::platform::Volume;
+using tp::platform::VolumeChange;
+using tp::platform::VolumeNotice;
+
+TEST(DrivesHistory, MostRecentFirstWithoutRootsAndAtMost25) {
+    CPathHistory h;
+    for (const char* p : {"/srv/a", "", "/", "D:", "D:\\", "/srv/b", "/srv/a"}) h.add(p);
+    EXPECT_EQ(h.entries(), (std::vector<wxString>{"/srv/a", "/srv/b"}));
+    for (int i = 0; i < 30; ++i) h.add(wxString::Format("/p%d", i));
+    ASSERT_EQ(h.entries().size(), 25u);
+    EXPECT_EQ(h.entries().front(), "/p29");
+    EXPECT_EQ(h.entries().back(), "/p5");
+}
+
+TEST(DrivesHistory, StoredInTheMruFormAndReadBack) {
+    tp::test::TempDir dir;
+    auto store = CSettingsStore::open_file((dir / "t.ini").string());
+    CPathHistory h;
+    h.add("/one");
+    h.add("/two");
+    h.save(*store);
+    store->flush();
+    const std::string ini = tp::test::read_file(dir / "t.ini");
+    EXPECT_NE(ini.find("[Settings/UncHistory]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MRUList=ab"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("a=/two"), std::string::npos) << ini;
+    // A hand-edited store with a root in it: the rules hold for what is read too.
+    store->write("/Settings/UncHistory/c", wxString("/"));
+    store->write("/Settings/UncHistory/MRUList", wxString("abc"));
+    CPathHistory back;
+    back.load(*store);
+    EXPECT_EQ(back.entries(), (std::vector<wxString>{"/two", "/one"}));
+}
+
+namespace {
+
+Volume vol(const std::string& mp, int flags_kind = 0) {
+    Volume v;
+    v.mount_point = mp;
+    if (flags_kind & tp::platform::kVolumeUsb) v.usb = true;
+    if (flags_kind & tp::platform::kVolumeNetwork) v.kind = tp::platform::VolumeKind::Network;
+    if (flags_kind & tp::platform::kVolumeMedia) v.kind = tp::platform::VolumeKind::CdRom;
+    return v;
+}
+
+VolumeNotice notice(VolumeChange c, int flags, bool inserted = false) {
+    return {c, vol("/media/u/S", flags), flags, inserted};
+}
+
+} // namespace
+
+TEST(DrivesRules, OnThatDriveMeansTheLongestMountOfAHostFolder) {
+    const std::vector<Volume> volumes = {vol("/"), vol("/media/u/S"), vol("/media/u/S/inner")};
+    EXPECT_TRUE(is_on_drive(true, "/media/u/S/docs", "/media/u/S", volumes));
+    EXPECT_TRUE(is_on_drive(true, "/media/u/S", "/media/u/S", volumes));
+    EXPECT_FALSE(is_on_drive(true, "/media/u/S/inner/x", "/media/u/S", volumes)) << "another drive below it";
+    EXPECT_FALSE(is_on_drive(false, "/media/u/S/a.zip", "/media/u/S", volumes)) << "inside a container";
+    EXPECT_FALSE(is_on_drive(true, "/media/u/Stick", "/media/u/S", volumes));
+}
+
+TEST(DrivesRules, PaneReactions) {
+    using A = DriveAction;
+    const int usb = tp::platform::kVolumeUsb | tp::platform::kVolumeMedia, cd = tp::platform::kVolumeMedia,
+              net = tp::platform::kVolumeNetwork;
+    const PaneSituation active{true, true, false, false, false};
+    PaneSituation other_has_it = active;
+    other_has_it.other_on_drive = true;
+    PaneSituation both = other_has_it;
+    both.on_drive = true;
+    PaneSituation inactive = active;
+    inactive.active = false;
+    PaneSituation hidden = active;
+    hidden.shown = false;
+    PaneSituation on_it{false, true, true, false, false};
+    PaneSituation busy = on_it;
+    busy.busy = true;
+    const DevChgOptions all;
+    DevChgOptions no_usb;
+    no_usb.usb = false;
+    no_usb.cd = false;
+    DevChgOptions no_cd;
+    no_cd.cd = false;
+
+    struct Case {
+        VolumeNotice n;
+        PaneSituation pane;
+        DevChgOptions options;
+        A want;
+        const char* what;
+    } cases[] = {
+        {notice(VolumeChange::Added, usb), active, all, A::OpenRoot, "USB stick opens in the active pane"},
+        {notice(VolumeChange::Added, usb), other_has_it, all, A::ActivateOther, "the other pane has it already"},
+        {notice(VolumeChange::Added, usb), both, all, A::OpenRoot, "both on it: this pane opens it"},
+        {notice(VolumeChange::Added, usb), inactive, all, A::None, "only the active pane acts"},
+        {notice(VolumeChange::Added, usb), hidden, all, A::None, "a hidden pane does nothing"},
+        {notice(VolumeChange::Added, usb), active, no_usb, A::None, "USB and CD options off"},
+        {notice(VolumeChange::Added, net), active, no_usb, A::OpenRoot, "network option still on"},
+        {notice(VolumeChange::Added, 0), active, all, A::None, "a fixed disk opens nowhere"},
+        {notice(VolumeChange::Removed, usb), on_it, all, A::OpenFallback, "removed under the pane"},
+        {notice(VolumeChange::Removed, usb), active, all, A::None, "removed elsewhere"},
+        {notice(VolumeChange::Removed, usb), busy, all, A::None, "busy panes stay"},
+        {notice(VolumeChange::MediaChanged, cd, true), active, all, A::OpenRoot, "disc inserted"},
+        {notice(VolumeChange::MediaChanged, cd, true), active, no_cd, A::None, "disc inserted, CD option off"},
+        {notice(VolumeChange::MediaChanged, cd, false), on_it, no_cd, A::OpenFallback, "disc taken out"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pane_reaction(c.n, c.pane, c.options), c.want) << c.what;
+}
