@@ -23,13 +23,16 @@
 #include "app/art_provider.h"
 #include "app/favorites.h"
 #include "app/fs_hooks.h"
-#include "app/plain_frame.h"
+#include "app/mdi_frame.h"
 #include "app/prompt_commands.h"
+#include "app/sdi_frame.h"
+#include "app/task_bar_icon.h"
 #include "app/resource_archive.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "ops/local_copy_progress.h"
+#include "panes/drive_monitor.h"
 #include "platform/desktop.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
@@ -79,6 +82,8 @@ const char* const* wxTarvelModule::icon_xpm() { return kAppIconXpm; }
 wxTarvelModule::wxTarvelModule() = default;
 
 wxTarvelModule::~wxTarvelModule() {
+    tray_icon_.reset();
+    drives_.reset();
     if (instance_lock_ >= 0) close(instance_lock_);
 }
 
@@ -349,13 +354,40 @@ bool wxTarvelModule::run_tool_by_name() {
 }
 
 void wxTarvelModule::create_main_window() {
-    // The main frame of the program; the panes and the frame forms come with their features.
-    auto* frame = new CPlainFrame(*this);
+    // With "tray" the program starts in the tray (the frame set-up hides the frame there). Where
+    // the desktop has no tray the window shows, so that the program is never out of reach.
+    if (command_line_.tray && CTaskBarIcon::Available()) create_tray_icon();
+    wxFrame* frame = nullptr;
+    if (command_line_.sdi) frame = CSDIFrame::Create(*this);
+    else if (!command_line_.aui) frame = CMDIFrame::Create(*this);
+    if (!frame) return;
     wxTheApp->SetTopWindow(frame);
-    // Starting hidden in the tray needs the tray icon; until the frame has one the window shows,
-    // so that the program is never left running out of reach.
-    frame->Show();
+    if (!tray_icon_) frame->Show();
 }
+
+void wxTarvelModule::set_work_dir(const wxString& drive, const wxString& folder) {
+    if (drive.empty() || work_dirs_[drive] == folder) return;
+    work_dirs_[drive] = folder;
+    options_->WorkDir.clear();
+    for (const auto& [d, f] : work_dirs_) options_->WorkDir.push_back(d + "|" + f);
+}
+
+wxString wxTarvelModule::work_dir(const wxString& drive) const {
+    auto it = work_dirs_.find(drive);
+    return it != work_dirs_.end() && wxDirExists(it->second) ? it->second : wxString();
+}
+
+CDriveMonitor& wxTarvelModule::drives() {
+    if (!drives_) drives_ = std::make_unique<CDriveMonitor>();
+    return *drives_;
+}
+
+CTaskBarIcon& wxTarvelModule::create_tray_icon() {
+    if (!tray_icon_) tray_icon_ = std::make_unique<CTaskBarIcon>();
+    return *tray_icon_;
+}
+
+void wxTarvelModule::delete_tray_icon() { tray_icon_.reset(); }
 
 void wxTarvelModule::OnExit_Stop() { log_marker("exit1"); }
 
@@ -367,6 +399,8 @@ void wxTarvelModule::OnExit_DLL() {
 void wxTarvelModule::OnExit_Done() {
     log_marker("exit2");
     if (loaded_ && store_) save_options();
+    tray_icon_.reset();
+    drives_.reset();
     popup_dp_.reset();
     popup_toolbars_.reset();
     for (wxBitmap& icon : icons_) icon = wxNullBitmap;

@@ -34,8 +34,12 @@
 #include "engine/tool_library.h"
 #include "fs/fs.h"
 
+class CDriveMonitor;
 class CFavorites;
 class CPromptCommands;
+class CTaskBarIcon;
+class CTwoPanes;
+class wxFrame;
 
 class wxTarvelModule : public wxModule, public CDPApp {
   public:
@@ -109,6 +113,22 @@ class wxTarvelModule : public wxModule, public CDPApp {
     CFavorites* favorites() { return favorites_.get(); }
     // The last folder visited on each drive (mount point).
     const std::map<wxString, wxString>& work_dirs() const { return work_dirs_; }
+    // Remembers `folder` as the work folder of `drive` (kept in the option WorkDir).
+    void set_work_dir(const wxString& drive, const wxString& folder);
+    // The work folder of `drive` when one is stored and still exists, else "".
+    wxString work_dir(const wxString& drive) const;
+
+    // The drives and their notices (created on first use).
+    CDriveMonitor& drives();
+    // The tray icon, while the program has one.
+    CTaskBarIcon* tray_icon() { return tray_icon_.get(); }
+    CTaskBarIcon& create_tray_icon();
+    void delete_tray_icon();
+    // The pane pairs of all frames (a pair registers itself while it lives).
+    std::vector<CTwoPanes*>& pane_pairs() { return pane_pairs_; }
+    // The main frame (null before it exists and after it is gone).
+    wxFrame* main_frame() { return main_frame_; }
+    void set_main_frame(wxFrame* frame) { main_frame_ = frame; }
     // The handler of the favourites' commands ("fav%d"), offered every event first by App; null
     // until favourites exist.
     wxEvtHandler* favorites_handler() { return favorites_handler_; }
@@ -138,6 +158,10 @@ class wxTarvelModule : public wxModule, public CDPApp {
     std::unique_ptr<CPromptCommands> prompt_commands_;
     std::map<wxString, wxString> work_dirs_;
     wxEvtHandler* favorites_handler_ = nullptr;
+    std::unique_ptr<CDriveMonitor> drives_;
+    std::unique_ptr<CTaskBarIcon> tray_icon_;
+    std::vector<CTwoPanes*> pane_pairs_;
+    wxFrame* main_frame_ = nullptr;
     wxBitmap icons_[6];
     std::vector<wxString> environment_;
     wxString temp_folder_, fs_scratch_, data_folder_, resource_file_, app_title_;

@@ -1,0 +1,572 @@
+#include "app/panel.h"
+
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/choicdlg.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/accelerators.h"
+#include "app/aui_perspective.h"
+#include "app/aui_toolbar_ex.h"
+#include "app/drive_toolbar.h"
+#include "app/key_bar.h"
+#include "app/tarvel_module.h"
+#include "app/xrc.h"
+#include "engine/app_info.h"
+#include "engine/catalogue.h"
+#include "engine/settings_store.h"
+#include "fs/fs.h"
+#include "panes/drive_dialog.h"
+#include "panes/drive_monitor.h"
+#include "panes/drive_reaction.h"
+#include "panes/tree_shared.h"
+#include "platform/user_folders.h"
+
+using tp::app::command_id;
+
+wxIMPLEMENT_DYNAMIC_CLASS(CPanel, wxPanel);
+
+namespace {
+
+constexpr const char* kKeyBarNames[4] = {"toolbar_f", "toolbar_f_c", "toolbar_f_a", "toolbar_f_s"};
+
+// Holds a pane's place until the pane window exists: the pane's splitter with its folder tree and
+// a list that shows the folder.
+class CPaneSlot : public wxPanel {
+  public:
+    CPaneSlot(CPanel* panel, int side) : wxPanel(panel, wxID_ANY), panel_(panel), side_(side) {
+        SetName(side == 0 ? "Left" : "Right");
+        split_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
+        split_->SetName("split");
+        split_->SetMinimumPaneSize(40);
+        list_ = new wxListCtrl(split_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+        list_->InsertColumn(0, tp::engine::list_element(tp::engine::catalogue_text(86), 0), wxLIST_FORMAT_LEFT, 300);
+        split_->Initialize(list_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(split_, 1, wxEXPAND);
+        SetSizer(sizer);
+        list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_TAB && e.GetModifiers() == wxMOD_NONE) panel_->ActivatePane(1 - side_);
+            else e.Skip();
+        });
+    }
+    void SetTree(wxWindow* tree) {
+        tree_ = tree;
+        tree_->Reparent(split_);
+        tree_->Hide();
+    }
+    void ShowTree(bool show) {
+        if (show == split_->IsSplit()) return;
+        if (show) split_->SplitVertically(tree_, list_, 200);
+        else split_->Unsplit(tree_);
+    }
+    bool IsTreeShown() const { return split_->IsSplit(); }
+    void Activate() { list_->SetFocus(); }
+    bool OpenPath(const wxString& path) {
+        if (!wxDirExists(path)) return false;
+        folder_ = path;
+        list_->DeleteAllItems();
+        list_->InsertItem(0, folder_);
+        panel_->PaneFolderChanged(side_);
+        return true;
+    }
+    const wxString& Folder() const { return folder_; }
+
+  private:
+    CPanel* panel_;
+    int side_;
+    wxSplitterWindow* split_;
+    wxListCtrl* list_;
+    wxWindow* tree_ = nullptr;
+    wxString folder_;
+};
+
+CPaneSlot* slot(wxWindow* pane) { return static_cast<CPaneSlot*>(pane); }
+
+// Holds the prompt's place: the active pane's folder and the command field.
+class CPromptPlace : public wxPanel {
+  public:
+    explicit CPromptPlace(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+        SetName("prompt");
+        dir_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_START);
+        dir_->SetName("dir");
+        auto* command = new wxComboBox(this, wxID_ANY);
+        command->SetName("command");
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        sizer->Add(dir_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+        sizer->Add(command, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        SetSizerAndFit(sizer);
+    }
+    void SetFolder(const wxString& folder) {
+        dir_->SetLabel(folder + ">");
+        dir_->SetMaxSize(wxSize(FromDIP(400), -1));
+        Layout();
+    }
+
+  private:
+    wxStaticText* dir_;
+};
+
+bool read_flag(tp::engine::CSettingsStore& store, const char* key, bool fallback) {
+    bool value = fallback;
+    store.read(wxString("/WndPos/") + key, value);
+    return value;
+}
+
+} // namespace
+
+CPanel::CPanel() = default;
+
+CPanel::~CPanel() {
+    if (drive_listener_ && has_module()) module().drives().RemoveListener(drive_listener_);
+    if (perspective_) RemoveEventHandler(perspective_.get());
+    if (built_) aui_.UnInit();
+}
+
+void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
+    SetAcceleratorTable(tp::app::to_accelerator_table(accelerators));
+    aui_.SetManagedWindow(this);
+    aui_.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
+    built_ = true;
+    const std::vector<tp::platform::Volume>& drives = module().drives().Volumes();
+
+    icon_bar_ = new wxAuiToolBarEx(this, accelerators);
+    aui_.AddPane(icon_bar_, wxAuiPaneInfo().Name("tb0").ToolbarPane().Top().Row(0).LeftDockable(false).RightDockable(false).CloseButton(false));
+    drive_bar_ = new CDriveToolbar(this);
+    drive_bar_->Rebuild(drives);
+    aui_.AddPane(drive_bar_, wxAuiPaneInfo().Name("tb1").ToolbarPane().Top().Row(1).LeftDockable(false).RightDockable(false));
+
+    for (int layer = 0; layer < 4; ++layer) {
+        key_bars_[layer] = new CKeyBar(this, wxID_ANY, layer, accelerators);
+        key_bars_[layer]->SetName(kKeyBarNames[layer]);
+        key_bars_[layer]->Hide();
+        key_bars_[layer]->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, &CPanel::OnBarMenu, this);
+    }
+    key_bars_[0]->Show();
+    aui_.AddPane(key_bars_[0], wxAuiPaneInfo().Name("keybar").ToolbarPane().Bottom().LeftDockable(false).RightDockable(false));
+
+    prompt_ = new CPromptPlace(this);
+    const int prompt_height = prompt_->GetBestSize().y;
+    aui_.AddPane(prompt_, wxAuiPaneInfo().Name("prompt").Bottom().Layer(1).CaptionVisible(false).CloseButton(false)
+                              .MinSize(-1, prompt_height).MaxSize(-1, prompt_height).Fixed().PaneBorder(false));
+
+    shared_tree_ = new CSharedTree(this, wxID_ANY, drives);
+    aui_.AddPane(shared_tree_, wxAuiPaneInfo().Name("tree").Left().Layer(1).Position(1).BestSize(FromDIP(220), -1).Hide());
+
+    CreatePanes();
+
+    for (wxAuiToolBar* bar : {static_cast<wxAuiToolBar*>(icon_bar_), static_cast<wxAuiToolBar*>(drive_bar_)})
+        bar->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, &CPanel::OnBarMenu, this);
+    prompt_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+        if (has_module() && module().popup_toolbars()) PopupMenu(module().popup_toolbars());
+    });
+
+    perspective_ = std::make_unique<wxAuiPerspective>(aui_);
+    perspective_->SetOnRestored([this] { AlignAfterLayoutChange(); });
+    PushEventHandler(perspective_.get());
+    AlignAfterLayoutChange();
+    perspective_->Record();
+    // The two panes share the width evenly once the window has its size (a stored layout keeps
+    // its own widths).
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (!split_pending_ || GetClientSize().x < FromDIP(200)) return;
+        split_pending_ = false;
+        CallAfter([this] {
+            SplitEvenly();
+            perspective_->Record();
+        });
+    });
+
+    Bind(wxEVT_CHILD_FOCUS, &CPanel::OnChildFocus, this);
+    Bind(wxEVT_AUI_PANE_CLOSE, &CPanel::OnPaneClose, this);
+    for (const char* name : {"left_toggle", "right_toggle", "left_tree", "right_tree", "toolbar", "toolbar_drive", "toolbar_f",
+                             "tree", "view_prompt"}) {
+        Bind(wxEVT_MENU, &CPanel::OnToggle, this, command_id(name));
+        Bind(wxEVT_UPDATE_UI, &CPanel::OnUpdateToggle, this, command_id(name));
+    }
+    for (const char* name : {"left_drive", "right_drive", "pane_drive"}) Bind(wxEVT_MENU, &CPanel::OnDriveDialog, this, command_id(name));
+    const auto [low, high] = tp::engine::range_bounds(tp::app::command_ids(), tp::engine::kDriveRange);
+    Bind(wxEVT_MENU, &CPanel::OnDriveButton, this, low, high);
+    Bind(wxEVT_UPDATE_UI, &CPanel::OnUpdateDriveButton, this, low, high);
+    Bind(wxEVT_MENU, &CPanel::OnCtrlTab, this, command_id("ctrltab"));
+    if (wxWindow* top = wxGetTopLevelParent(this))
+        top->Bind(wxEVT_FULLSCREEN, [this](wxFullScreenEvent& e) {
+            e.Skip();
+            OnFullScreen(e.IsFullScreen());
+        });
+
+    drive_listener_ = module().drives().AddListener(
+        [this](const tp::platform::VolumeNotice& n, const std::vector<tp::platform::Volume>& before) { OnDriveNotice(n, before); });
+    ActivatePane(0);
+}
+
+void CPanel::CreatePanes() {
+    for (int side = 0; side < 2; ++side) {
+        auto* pane = new CPaneSlot(this, side);
+        panes_[side] = pane;
+        pane_trees_[side] = new CTarvelTree(pane, wxID_ANY, module().drives().Volumes());
+        pane->SetTree(pane_trees_[side]);
+        pane_trees_[side]->SetOpenHandler([this, side](const wxString& path) { OpenInPane(side, path); });
+        pane_trees_[side]->SetFolderSource([this, side] { return GetPaneFolder(side); });
+        wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("pane%d", side)).CaptionVisible(false).CloseButton(false)
+                                 .PaneBorder(false).Floatable(false).Movable(false).MinSize(FromDIP(120), -1);
+        // The left pane fills the centre; the right one stands beside it at half the width.
+        if (side == 0) info.CenterPane().PaneBorder(false);
+        else info.Right().Layer(0).BestSize(GetClientSize().x / 2, -1);
+        aui_.AddPane(pane, info);
+    }
+    const wxString documents = wxString::FromUTF8(tp::platform::xdg_user_dir("DOCUMENTS"));
+    for (int side = 0; side < 2; ++side) {
+        if (!OpenInPane(side, documents)) OpenInPane(side, wxString::FromUTF8(tp::platform::home_folder()));
+    }
+}
+
+void CPanel::ArrangePanes() {
+    // The centre of the layout never stays empty: with the left pane hidden, the right one
+    // takes the centre until the left one comes back.
+    wxAuiPaneInfo& right = aui_.GetPane("pane1");
+    const bool left_shown = aui_.GetPane("pane0").IsShown();
+    if (!left_shown && right.dock_direction != wxAUI_DOCK_CENTER) {
+        right.CenterPane().PaneBorder(false);
+    } else if (left_shown && right.dock_direction == wxAUI_DOCK_CENTER) {
+        right.Right().Layer(0).Row(0).Position(0).CaptionVisible(false).CloseButton(false).PaneBorder(false)
+            .BestSize(GetClientSize().x / 2, -1);
+    }
+}
+
+void CPanel::SplitEvenly() {
+    // The dock of the right pane (right, layer 0, row 0) takes half the width.
+    wxString layout = aui_.SavePerspective();
+    const wxString key = wxString::Format("dock_size(%d,0,0)=", wxAUI_DOCK_RIGHT);
+    const int at = layout.Find(key);
+    if (at == wxNOT_FOUND) return;
+    const size_t start = static_cast<size_t>(at) + key.length();
+    const size_t end = layout.find('|', start);
+    layout.replace(start, end == wxString::npos ? wxString::npos : end - start, wxString::Format("%d", GetClientSize().x / 2));
+    aui_.LoadPerspective(layout, true);
+}
+
+void CPanel::AlignAfterLayoutChange() {
+    ArrangePanes();
+    // Captions are set again after every layout that was loaded: the settings may hold another
+    // language's.
+    aui_.GetPane("tb0").Caption(tp::engine::catalogue_text(11));
+    aui_.GetPane("tb1").Caption(tp::engine::catalogue_text(12));
+    aui_.GetPane("keybar").Caption(tp::engine::catalogue_text(10));
+    aui_.GetPane("prompt").Caption(tp::engine::list_element(tp::engine::catalogue_text(129), 5));
+    aui_.GetPane("tree").Caption(tp::engine::list_element(tp::engine::catalogue_text(129), 0));
+    if (shared_tree_) shared_tree_->Show(aui_.GetPane("tree").IsShown());
+    RebuildDriveBar();
+}
+
+void CPanel::RebuildDriveBar() {
+    if (!drive_bar_) return;
+    drive_bar_->Rebuild(has_module() ? module().drives().Volumes() : std::vector<tp::platform::Volume>{});
+    wxAuiPaneInfo& pane = aui_.GetPane("tb1");
+    if (pane.IsOk()) pane.BestSize(drive_bar_->GetBestSize());
+    aui_.Update();
+}
+
+void CPanel::LoadLayout(tp::engine::CSettingsStore& store) {
+    wxString perspective;
+    store.read("/WndPos/WndPos1", perspective);
+    if (!perspective.empty() && aui_.LoadPerspective(perspective, false)) split_pending_ = false;
+    aui_.GetPane("keybar").Show(read_flag(store, "EnableToolbar", aui_.GetPane("keybar").IsShown()));
+    aui_.GetPane("prompt").Show(read_flag(store, "EnablePrompt", aui_.GetPane("prompt").IsShown()));
+    aui_.GetPane("tb0").Show(read_flag(store, "EnableIconToolbar", aui_.GetPane("tb0").IsShown()));
+    // The panes are the pair's own: a layout never hides both.
+    if (!aui_.GetPane("pane0").IsShown() && !aui_.GetPane("pane1").IsShown()) aui_.GetPane("pane0").Show();
+    AlignAfterLayoutChange();
+}
+
+void CPanel::SaveLayout(tp::engine::CSettingsStore& store) {
+    store.write("/WndPos/EnableToolbar", aui_.GetPane("keybar").IsShown());
+    store.write("/WndPos/EnablePrompt", aui_.GetPane("prompt").IsShown());
+    store.write("/WndPos/EnableIconToolbar", aui_.GetPane("tb0").IsShown());
+    store.write("/WndPos/WndPos1", aui_.SavePerspective());
+}
+
+bool CPanel::IsBarShown(const wxString& name) {
+    wxAuiPaneInfo& pane = aui_.GetPane(name);
+    return pane.IsOk() && pane.IsShown();
+}
+
+void CPanel::ShowBar(const wxString& name, bool show) {
+    wxAuiPaneInfo& pane = aui_.GetPane(name);
+    if (!pane.IsOk()) return;
+    pane.Show(show);
+    if (name == "tree" && shared_tree_) {
+        shared_tree_->Show(show);
+        if (show) shared_tree_->SetTreePath(GetPaneFolder(active_));
+    }
+    aui_.Update();
+}
+
+bool CPanel::IsPaneShown(int side) { return IsBarShown(wxString::Format("pane%d", side)); }
+
+void CPanel::ShowPane(int side, bool show) {
+    if (show == IsPaneShown(side)) return;
+    aui_.GetPane(wxString::Format("pane%d", side)).Show(show);
+    ArrangePanes();
+    aui_.Update();
+    if (show) ActivatePane(side);
+    else if (active_ == side && IsPaneShown(1 - side)) ActivatePane(1 - side);
+}
+
+void CPanel::ActivatePane(int side) {
+    if (!IsPaneShown(side)) ShowPane(side, true);
+    const bool changed = active_ != side;
+    active_ = side;
+    slot(panes_[side])->Activate();
+    if (changed) ActivePaneChanged();
+}
+
+wxString CPanel::GetPaneFolder(int side) const { return slot(panes_[side])->Folder(); }
+
+bool CPanel::IsPaneOnHost(int side) const { return !GetPaneFolder(side).empty(); }
+
+bool CPanel::OpenInPane(int side, const wxString& path) { return slot(panes_[side])->OpenPath(path); }
+
+bool CPanel::IsPaneTreeShown(int side) const { return slot(panes_[side])->IsTreeShown(); }
+
+void CPanel::ShowPaneTree(int side, bool show) {
+    slot(panes_[side])->ShowTree(show);
+    if (show) pane_trees_[side]->SetTreePath(GetPaneFolder(side));
+}
+
+void CPanel::PaneFolderChanged(int side) {
+    if (side == active_) ActivePaneChanged();
+    else if (pane_trees_[side] && IsPaneTreeShown(side)) pane_trees_[side]->SetTreePath(GetPaneFolder(side));
+}
+
+void CPanel::ActivePaneChanged() {
+    const wxString folder = GetPaneFolder(active_);
+    if (pane_trees_[active_] && IsPaneTreeShown(active_)) pane_trees_[active_]->SetTreePath(folder);
+    if (shared_tree_) {
+        const int side = active_;
+        shared_tree_->SetOwner(panes_[side], [this, side](const wxString& path) { OpenInPane(side, path); },
+                               [this, side] { return GetPaneFolder(side); });
+        shared_tree_->Follow(folder);
+    }
+    if (prompt_) static_cast<CPromptPlace*>(prompt_)->SetFolder(folder);
+    // The work folder of the drive the active pane shows.
+    if (has_module() && IsPaneOnHost(active_)) {
+        if (const tp::platform::Volume* v = tp::platform::volume_of(module().drives().Volumes(), folder.utf8_string()))
+            module().set_work_dir(wxString::FromUTF8(v->mount_point), folder);
+    }
+    if (folder_shown_) folder_shown_(folder);
+}
+
+void CPanel::OnChildFocus(wxChildFocusEvent& event) {
+    event.Skip();
+    for (int side = 0; side < 2; ++side) {
+        if (event.GetWindow() == panes_[side] && side != active_) {
+            active_ = side;
+            ActivePaneChanged();
+        }
+    }
+}
+
+void CPanel::OnToggle(wxCommandEvent& event) {
+    const int id = event.GetId();
+    if (id == command_id("left_toggle") || id == command_id("right_toggle")) {
+        const int side = id == command_id("left_toggle") ? 0 : 1;
+        ShowPane(side, !IsPaneShown(side));
+    } else if (id == command_id("left_tree") || id == command_id("right_tree")) {
+        const int side = id == command_id("left_tree") ? 0 : 1;
+        ShowPaneTree(side, !IsPaneTreeShown(side));
+    } else {
+        const wxString bar = id == command_id("toolbar")         ? "tb0"
+                             : id == command_id("toolbar_drive") ? "tb1"
+                             : id == command_id("toolbar_f")     ? "keybar"
+                             : id == command_id("tree")          ? "tree"
+                                                                 : "prompt";
+        ShowBar(bar, !IsBarShown(bar));
+    }
+}
+
+void CPanel::OnUpdateToggle(wxUpdateUIEvent& event) {
+    const int id = event.GetId();
+    if (id == command_id("left_toggle")) event.Check(IsPaneShown(0));
+    else if (id == command_id("right_toggle")) event.Check(IsPaneShown(1));
+    else if (id == command_id("left_tree")) event.Check(IsPaneTreeShown(0));
+    else if (id == command_id("right_tree")) event.Check(IsPaneTreeShown(1));
+    else if (id == command_id("toolbar")) event.Check(IsBarShown("tb0"));
+    else if (id == command_id("toolbar_drive")) event.Check(IsBarShown("tb1"));
+    else if (id == command_id("toolbar_f")) event.Check(IsBarShown("keybar"));
+    else if (id == command_id("view_prompt")) event.Check(IsBarShown("prompt"));
+    else if (id == command_id("tree")) {
+        // Without a shared tree the command has nothing to show.
+        event.Enable(shared_tree_ != nullptr);
+        event.Check(IsBarShown("tree"));
+    }
+}
+
+void CPanel::OnDriveDialog(wxCommandEvent& event) {
+    const int side = event.GetId() == command_id("left_drive") ? 0 : event.GetId() == command_id("right_drive") ? 1 : active_;
+    const wxString folder = ChooseDrive(wxGetTopLevelParent(this), GetPaneFolder(side), {}, side);
+    if (!folder.empty() && OpenInPane(side, folder)) ActivatePane(side);
+}
+
+void CPanel::OnDriveButton(wxCommandEvent& event) {
+    const tp::platform::Volume* v = drive_bar_ ? drive_bar_->DriveOf(event.GetId()) : nullptr;
+    if (!v || !has_module()) return;
+    const wxString root = wxString::FromUTF8(v->mount_point);
+    const wxString work = module().work_dir(root);
+    OpenInPane(active_, work.empty() ? root : work);
+}
+
+void CPanel::OnUpdateDriveButton(wxUpdateUIEvent& event) {
+    const tp::platform::Volume* v = drive_bar_ ? drive_bar_->DriveOf(event.GetId()) : nullptr;
+    event.Enable(v != nullptr);
+    event.Check(v && has_module() &&
+                tp::panes::is_on_drive(IsPaneOnHost(active_), GetPaneFolder(active_).utf8_string(), v->mount_point,
+                                       module().drives().Volumes()));
+}
+
+wxWindow* CPanel::FocusTarget(int index) const {
+    switch (index) {
+    case 0:
+        return shared_tree_;
+    case 1:
+        return pane_trees_[0];
+    case 2:
+        return panes_[0];
+    case 3:
+        return pane_trees_[1];
+    case 4:
+        return panes_[1];
+    case 5:
+        return prompt_;
+    }
+    return nullptr;
+}
+
+int CPanel::CurrentFocusTarget() const {
+    // The trees lie inside the panes: look at them first.
+    for (int index : {0, 1, 3, 2, 4, 5}) {
+        wxWindow* target = FocusTarget(index);
+        for (wxWindow* w = wxWindow::FindFocus(); w && target; w = w->GetParent()) {
+            if (w == target) return index;
+        }
+    }
+    return -1;
+}
+
+void CPanel::FocusTargetShow(int index) {
+    switch (index) {
+    case 0:
+        if (!shared_tree_) return;
+        if (!IsBarShown("tree")) ShowBar("tree", true);
+        shared_tree_->GetTreeCtrl()->SetFocus();
+        return;
+    case 1:
+    case 3: {
+        const int side = index == 1 ? 0 : 1;
+        ActivatePane(side);
+        if (!IsPaneTreeShown(side)) ShowPaneTree(side, true);
+        pane_trees_[side]->GetTreeCtrl()->SetFocus();
+        return;
+    }
+    case 2:
+    case 4:
+        ActivatePane(index == 2 ? 0 : 1);
+        return;
+    case 5:
+        if (!IsBarShown("prompt")) ShowBar("prompt", true);
+        if (wxWindow* field = prompt_->FindWindow("command")) field->SetFocus();
+        return;
+    }
+}
+
+void CPanel::OnCtrlTab(wxCommandEvent&) {
+    const wxString entry = tp::engine::catalogue_text(129);
+    wxArrayString targets;
+    for (size_t i = 0; i < 6; ++i) targets.Add(tp::engine::list_element(entry, i));
+    wxSingleChoiceDialog dialog(wxGetTopLevelParent(this), wxString(), tp::engine::kAppName, targets);
+    const int current = CurrentFocusTarget();
+    if (current >= 0) dialog.SetSelection(current);
+    if (dialog.ShowModal() == wxID_OK) FocusTargetShow(dialog.GetSelection());
+}
+
+void CPanel::OnBarMenu(wxAuiToolBarEvent& event) {
+    wxAuiToolBar* bar = wxDynamicCast(event.GetEventObject(), wxAuiToolBar);
+    if (!bar || !has_module()) return;
+    const wxPoint at = bar->ScreenToClient(wxGetMousePosition());
+    if (bar == key_bars_[0] && event.GetToolId() == wxID_CLEAR) {
+        std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_del"));
+        const wxRect r = bar->GetToolRect(wxID_CLEAR);
+        if (menu) bar->PopupMenu(menu.get(), r.GetBottomLeft());
+        return;
+    }
+    if (module().popup_toolbars()) bar->PopupMenu(module().popup_toolbars(), at);
+}
+
+void CPanel::OnPaneClose(wxAuiManagerEvent& event) {
+    // A bar closed by its own button: the tree window follows its pane.
+    if (event.GetPane() && event.GetPane()->name == "tree" && shared_tree_) shared_tree_->Hide();
+}
+
+void CPanel::OnFullScreen(bool full) {
+    // "No toolbar" of the full-screen style applies to the icon and drive toolbars.
+    const int style = has_module() && module().has_options() ? module().options().FullScreenStyle : 0;
+    if (!(style & wxFULLSCREEN_NOTOOLBAR)) return;
+    if (full) {
+        hidden_for_full_screen_.clear();
+        for (const char* name : {"tb0", "tb1"}) {
+            if (!IsBarShown(name)) continue;
+            hidden_for_full_screen_.push_back(name);
+            aui_.GetPane(name).Hide();
+        }
+    } else {
+        for (const wxString& name : hidden_for_full_screen_) aui_.GetPane(name).Show();
+        hidden_for_full_screen_.clear();
+    }
+    aui_.Update();
+}
+
+void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice, const std::vector<tp::platform::Volume>& before) {
+    using tp::platform::VolumeChange;
+    const auto& now = module().drives().Volumes();
+    const auto& volumes = notice.change == VolumeChange::Removed ? before : now;
+    const tp::panes::DevChgOptions options{module().options().EnableDevChgUSB, module().options().EnableDevChgCD,
+                                           module().options().EnableDevChgNetworkMap};
+    bool on[2];
+    for (int side = 0; side < 2; ++side)
+        on[side] = tp::panes::is_on_drive(IsPaneOnHost(side), GetPaneFolder(side).utf8_string(), notice.volume.mount_point, volumes);
+    const bool shown = IsShownOnScreen();
+    const wxString root = wxString::FromUTF8(notice.volume.mount_point);
+    // The active pane decides first: it may hand the new drive to the other pane.
+    for (int side : {active_, 1 - active_}) {
+        tp::panes::PaneSituation s{side == active_, shown && IsPaneShown(side), on[side], on[1 - side], false};
+        switch (tp::panes::pane_reaction(notice, s, options)) {
+        case tp::panes::DriveAction::OpenRoot:
+            OpenInPane(side, root);
+            break;
+        case tp::panes::DriveAction::ActivateOther:
+            ActivatePane(1 - side);
+            break;
+        case tp::panes::DriveAction::OpenFallback:
+            OpenInPane(side, wxString::FromUTF8(tp::platform::home_folder()));
+            break;
+        case tp::panes::DriveAction::None:
+            break;
+        }
+    }
+    std::vector<CTarvelTree*> trees = {pane_trees_[0], pane_trees_[1]};
+    if (shared_tree_) trees.push_back(shared_tree_);
+    for (CTarvelTree* tree : trees) {
+        if (notice.change == VolumeChange::Added) tree->RebuildDrives(now);
+        else if (notice.change == VolumeChange::Removed) tree->RemoveDrive(notice.volume.mount_point);
+        else tree->RelabelDrive(notice.volume);
+    }
+    if (notice.change != VolumeChange::MediaChanged) RebuildDriveBar();
+}
