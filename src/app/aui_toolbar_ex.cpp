@@ -12,8 +12,8 @@
 namespace {
 
 struct Entry {
-    const char* command; // nullptr: a separator
-    const char* art;     // an icon of the desktop's theme or a resource bitmap
+    const char* command;  // nullptr: a separator
+    const char* art;      // an icon of the desktop's theme or a resource bitmap
     const char* fallback; // the toolkit's art when the theme has no such icon
     const char* tip;
     bool check;

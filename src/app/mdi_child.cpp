@@ -11,7 +11,9 @@ CMDIChild::CMDIChild(CMDIFrame* parent)
     Bind(wxEVT_ACTIVATE, &CMDIChild::OnActivate, this);
 }
 
-CMDIChild::~CMDIChild() { parent_->ChildGone(this); }
+CMDIChild::~CMDIChild() {
+    parent_->ChildGone(this);
+}
 
 CMDIChild* CMDIChild::Create(CMDIFrame* parent) {
     auto* child = new CMDIChild(parent);

@@ -8,11 +8,14 @@
 #include "engine/app_info.h"
 
 CMDIFrame::CMDIFrame(wxDocManager* manager)
-    : wxDocMDIParentFrame(manager, nullptr, tp::app::command_id("window_twinpane"), tp::engine::kAppName, wxDefaultPosition,
-                          wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU),
+    : wxDocMDIParentFrame(manager, nullptr, tp::app::command_id("window_twinpane"), tp::engine::kAppName,
+                          wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU),
       CTarvelFrame(this) {}
 
-CMDIFrame::~CMDIFrame() = default;
+CMDIFrame::~CMDIFrame() {
+    // The pane windows tell this frame that they go: they must go while it is whole.
+    DestroyChildren();
+}
 
 CMDIFrame* CMDIFrame::Create(wxTarvelModule& module) {
     auto* frame = new CMDIFrame(module.doc_manager());
@@ -26,7 +29,9 @@ CMDIFrame* CMDIFrame::Create(wxTarvelModule& module) {
     return frame;
 }
 
-CTwoPanes* CMDIFrame::ActivePair() { return active_; }
+CTwoPanes* CMDIFrame::ActivePair() {
+    return active_;
+}
 
 void CMDIFrame::ChildActivated(CMDIChild* child) {
     active_ = child;
@@ -43,6 +48,8 @@ void CMDIFrame::ChildGone(CMDIChild* child) {
 
 void CMDIFrame::OnPanelOnOff(wxCommandEvent&) {
     if (!active_) return;
-    if (active_->IsIconized()) active_->Maximize();
-    else active_->Iconize();
+    if (active_->IsIconized())
+        active_->Maximize();
+    else
+        active_->Iconize();
 }

@@ -43,18 +43,23 @@ class CPaneSlot : public wxPanel {
   public:
     CPaneSlot(CPanel* panel, int side) : wxPanel(panel, wxID_ANY), panel_(panel), side_(side) {
         SetName(side == 0 ? "Left" : "Right");
-        split_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
+        split_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxSP_LIVE_UPDATE | wxSP_3DSASH);
         split_->SetName("split");
         split_->SetMinimumPaneSize(40);
-        list_ = new wxListCtrl(split_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-        list_->InsertColumn(0, tp::engine::list_element(tp::engine::catalogue_text(86), 0), wxLIST_FORMAT_LEFT, 300);
+        list_ =
+            new wxListCtrl(split_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+        list_->InsertColumn(0, tp::engine::list_element(tp::engine::catalogue_text(86), 0),
+                            wxLIST_FORMAT_LEFT, 300);
         split_->Initialize(list_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(split_, 1, wxEXPAND);
         SetSizer(sizer);
         list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-            if (e.GetKeyCode() == WXK_TAB && e.GetModifiers() == wxMOD_NONE) panel_->ActivatePane(1 - side_);
-            else e.Skip();
+            if (e.GetKeyCode() == WXK_TAB && e.GetModifiers() == wxMOD_NONE)
+                panel_->ActivatePane(1 - side_);
+            else
+                e.Skip();
         });
     }
     void SetTree(wxWindow* tree) {
@@ -64,8 +69,10 @@ class CPaneSlot : public wxPanel {
     }
     void ShowTree(bool show) {
         if (show == split_->IsSplit()) return;
-        if (show) split_->SplitVertically(tree_, list_, 200);
-        else split_->Unsplit(tree_);
+        if (show)
+            split_->SplitVertically(tree_, list_, 200);
+        else
+            split_->Unsplit(tree_);
     }
     bool IsTreeShown() const { return split_->IsSplit(); }
     void Activate() { list_->SetFocus(); }
@@ -88,14 +95,17 @@ class CPaneSlot : public wxPanel {
     wxString folder_;
 };
 
-CPaneSlot* slot(wxWindow* pane) { return static_cast<CPaneSlot*>(pane); }
+CPaneSlot* slot(wxWindow* pane) {
+    return static_cast<CPaneSlot*>(pane);
+}
 
 // Holds the prompt's place: the active pane's folder and the command field.
 class CPromptPlace : public wxPanel {
   public:
     explicit CPromptPlace(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
         SetName("prompt");
-        dir_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_START);
+        dir_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                wxST_ELLIPSIZE_START);
         dir_->SetName("dir");
         auto* command = new wxComboBox(this, wxID_ANY);
         command->SetName("command");
@@ -131,34 +141,53 @@ CPanel::~CPanel() {
 }
 
 void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
-    SetAcceleratorTable(tp::app::to_accelerator_table(accelerators));
     aui_.SetManagedWindow(this);
     aui_.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
     built_ = true;
     const std::vector<tp::platform::Volume>& drives = module().drives().Volumes();
 
     icon_bar_ = new wxAuiToolBarEx(this, accelerators);
-    aui_.AddPane(icon_bar_, wxAuiPaneInfo().Name("tb0").ToolbarPane().Top().Row(0).LeftDockable(false).RightDockable(false).CloseButton(false));
+    aui_.AddPane(icon_bar_, wxAuiPaneInfo()
+                                .Name("tb0")
+                                .ToolbarPane()
+                                .Top()
+                                .Row(0)
+                                .LeftDockable(false)
+                                .RightDockable(false)
+                                .CloseButton(false));
     drive_bar_ = new CDriveToolbar(this);
     drive_bar_->Rebuild(drives);
-    aui_.AddPane(drive_bar_, wxAuiPaneInfo().Name("tb1").ToolbarPane().Top().Row(1).LeftDockable(false).RightDockable(false));
+    aui_.AddPane(
+        drive_bar_,
+        wxAuiPaneInfo().Name("tb1").ToolbarPane().Top().Row(1).LeftDockable(false).RightDockable(false));
 
     for (int layer = 0; layer < 4; ++layer) {
-        key_bars_[layer] = new CKeyBar(this, wxID_ANY, layer, accelerators);
+        key_bars_[layer] = new CKeyBar(this, command_id(kKeyBarNames[layer]), layer, accelerators);
         key_bars_[layer]->SetName(kKeyBarNames[layer]);
         key_bars_[layer]->Hide();
         key_bars_[layer]->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, &CPanel::OnBarMenu, this);
     }
     key_bars_[0]->Show();
-    aui_.AddPane(key_bars_[0], wxAuiPaneInfo().Name("keybar").ToolbarPane().Bottom().LeftDockable(false).RightDockable(false));
+    aui_.AddPane(
+        key_bars_[0],
+        wxAuiPaneInfo().Name("keybar").ToolbarPane().Bottom().LeftDockable(false).RightDockable(false));
 
     prompt_ = new CPromptPlace(this);
     const int prompt_height = prompt_->GetBestSize().y;
-    aui_.AddPane(prompt_, wxAuiPaneInfo().Name("prompt").Bottom().Layer(1).CaptionVisible(false).CloseButton(false)
-                              .MinSize(-1, prompt_height).MaxSize(-1, prompt_height).Fixed().PaneBorder(false));
+    aui_.AddPane(prompt_, wxAuiPaneInfo()
+                              .Name("prompt")
+                              .Bottom()
+                              .Layer(1)
+                              .CaptionVisible(false)
+                              .CloseButton(false)
+                              .MinSize(-1, prompt_height)
+                              .MaxSize(-1, prompt_height)
+                              .Fixed()
+                              .PaneBorder(false));
 
     shared_tree_ = new CSharedTree(this, wxID_ANY, drives);
-    aui_.AddPane(shared_tree_, wxAuiPaneInfo().Name("tree").Left().Layer(1).Position(1).BestSize(FromDIP(220), -1).Hide());
+    aui_.AddPane(shared_tree_,
+                 wxAuiPaneInfo().Name("tree").Left().Layer(1).Position(1).BestSize(FromDIP(220), -1).Hide());
 
     CreatePanes();
 
@@ -187,12 +216,13 @@ void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
 
     Bind(wxEVT_CHILD_FOCUS, &CPanel::OnChildFocus, this);
     Bind(wxEVT_AUI_PANE_CLOSE, &CPanel::OnPaneClose, this);
-    for (const char* name : {"left_toggle", "right_toggle", "left_tree", "right_tree", "toolbar", "toolbar_drive", "toolbar_f",
-                             "tree", "view_prompt"}) {
+    for (const char* name : {"left_toggle", "right_toggle", "left_tree", "right_tree", "toolbar",
+                             "toolbar_drive", "toolbar_f", "tree", "view_prompt"}) {
         Bind(wxEVT_MENU, &CPanel::OnToggle, this, command_id(name));
         Bind(wxEVT_UPDATE_UI, &CPanel::OnUpdateToggle, this, command_id(name));
     }
-    for (const char* name : {"left_drive", "right_drive", "pane_drive"}) Bind(wxEVT_MENU, &CPanel::OnDriveDialog, this, command_id(name));
+    for (const char* name : {"left_drive", "right_drive", "pane_drive"})
+        Bind(wxEVT_MENU, &CPanel::OnDriveDialog, this, command_id(name));
     const auto [low, high] = tp::engine::range_bounds(tp::app::command_ids(), tp::engine::kDriveRange);
     Bind(wxEVT_MENU, &CPanel::OnDriveButton, this, low, high);
     Bind(wxEVT_UPDATE_UI, &CPanel::OnUpdateDriveButton, this, low, high);
@@ -204,7 +234,9 @@ void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
         });
 
     drive_listener_ = module().drives().AddListener(
-        [this](const tp::platform::VolumeNotice& n, const std::vector<tp::platform::Volume>& before) { OnDriveNotice(n, before); });
+        [this](const tp::platform::VolumeNotice& n, const std::vector<tp::platform::Volume>& before) {
+            OnDriveNotice(n, before);
+        });
     ActivatePane(0);
 }
 
@@ -216,11 +248,19 @@ void CPanel::CreatePanes() {
         pane->SetTree(pane_trees_[side]);
         pane_trees_[side]->SetOpenHandler([this, side](const wxString& path) { OpenInPane(side, path); });
         pane_trees_[side]->SetFolderSource([this, side] { return GetPaneFolder(side); });
-        wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("pane%d", side)).CaptionVisible(false).CloseButton(false)
-                                 .PaneBorder(false).Floatable(false).Movable(false).MinSize(FromDIP(120), -1);
+        wxAuiPaneInfo info = wxAuiPaneInfo()
+                                 .Name(wxString::Format("pane%d", side))
+                                 .CaptionVisible(false)
+                                 .CloseButton(false)
+                                 .PaneBorder(false)
+                                 .Floatable(false)
+                                 .Movable(false)
+                                 .MinSize(FromDIP(120), -1);
         // The left pane fills the centre; the right one stands beside it at half the width.
-        if (side == 0) info.CenterPane().PaneBorder(false);
-        else info.Right().Layer(0).BestSize(GetClientSize().x / 2, -1);
+        if (side == 0)
+            info.CenterPane().PaneBorder(false);
+        else
+            info.Right().Layer(0).BestSize(GetClientSize().x / 2, -1);
         aui_.AddPane(pane, info);
     }
     const wxString documents = wxString::FromUTF8(tp::platform::xdg_user_dir("DOCUMENTS"));
@@ -237,7 +277,13 @@ void CPanel::ArrangePanes() {
     if (!left_shown && right.dock_direction != wxAUI_DOCK_CENTER) {
         right.CenterPane().PaneBorder(false);
     } else if (left_shown && right.dock_direction == wxAUI_DOCK_CENTER) {
-        right.Right().Layer(0).Row(0).Position(0).CaptionVisible(false).CloseButton(false).PaneBorder(false)
+        right.Right()
+            .Layer(0)
+            .Row(0)
+            .Position(0)
+            .CaptionVisible(false)
+            .CloseButton(false)
+            .PaneBorder(false)
             .BestSize(GetClientSize().x / 2, -1);
     }
 }
@@ -250,7 +296,8 @@ void CPanel::SplitEvenly() {
     if (at == wxNOT_FOUND) return;
     const size_t start = static_cast<size_t>(at) + key.length();
     const size_t end = layout.find('|', start);
-    layout.replace(start, end == wxString::npos ? wxString::npos : end - start, wxString::Format("%d", GetClientSize().x / 2));
+    layout.replace(start, end == wxString::npos ? wxString::npos : end - start,
+                   wxString::Format("%d", GetClientSize().x / 2));
     aui_.LoadPerspective(layout, true);
 }
 
@@ -310,15 +357,19 @@ void CPanel::ShowBar(const wxString& name, bool show) {
     aui_.Update();
 }
 
-bool CPanel::IsPaneShown(int side) { return IsBarShown(wxString::Format("pane%d", side)); }
+bool CPanel::IsPaneShown(int side) {
+    return IsBarShown(wxString::Format("pane%d", side));
+}
 
 void CPanel::ShowPane(int side, bool show) {
     if (show == IsPaneShown(side)) return;
     aui_.GetPane(wxString::Format("pane%d", side)).Show(show);
     ArrangePanes();
     aui_.Update();
-    if (show) ActivatePane(side);
-    else if (active_ == side && IsPaneShown(1 - side)) ActivatePane(1 - side);
+    if (show)
+        ActivatePane(side);
+    else if (active_ == side && IsPaneShown(1 - side))
+        ActivatePane(1 - side);
 }
 
 void CPanel::ActivatePane(int side) {
@@ -329,13 +380,21 @@ void CPanel::ActivatePane(int side) {
     if (changed) ActivePaneChanged();
 }
 
-wxString CPanel::GetPaneFolder(int side) const { return slot(panes_[side])->Folder(); }
+wxString CPanel::GetPaneFolder(int side) const {
+    return slot(panes_[side])->Folder();
+}
 
-bool CPanel::IsPaneOnHost(int side) const { return !GetPaneFolder(side).empty(); }
+bool CPanel::IsPaneOnHost(int side) const {
+    return !GetPaneFolder(side).empty();
+}
 
-bool CPanel::OpenInPane(int side, const wxString& path) { return slot(panes_[side])->OpenPath(path); }
+bool CPanel::OpenInPane(int side, const wxString& path) {
+    return slot(panes_[side])->OpenPath(path);
+}
 
-bool CPanel::IsPaneTreeShown(int side) const { return slot(panes_[side])->IsTreeShown(); }
+bool CPanel::IsPaneTreeShown(int side) const {
+    return slot(panes_[side])->IsTreeShown();
+}
 
 void CPanel::ShowPaneTree(int side, bool show) {
     slot(panes_[side])->ShowTree(show);
@@ -343,8 +402,10 @@ void CPanel::ShowPaneTree(int side, bool show) {
 }
 
 void CPanel::PaneFolderChanged(int side) {
-    if (side == active_) ActivePaneChanged();
-    else if (pane_trees_[side] && IsPaneTreeShown(side)) pane_trees_[side]->SetTreePath(GetPaneFolder(side));
+    if (side == active_)
+        ActivePaneChanged();
+    else if (pane_trees_[side] && IsPaneTreeShown(side))
+        pane_trees_[side]->SetTreePath(GetPaneFolder(side));
 }
 
 void CPanel::ActivePaneChanged() {
@@ -352,14 +413,16 @@ void CPanel::ActivePaneChanged() {
     if (pane_trees_[active_] && IsPaneTreeShown(active_)) pane_trees_[active_]->SetTreePath(folder);
     if (shared_tree_) {
         const int side = active_;
-        shared_tree_->SetOwner(panes_[side], [this, side](const wxString& path) { OpenInPane(side, path); },
-                               [this, side] { return GetPaneFolder(side); });
+        shared_tree_->SetOwner(
+            panes_[side], [this, side](const wxString& path) { OpenInPane(side, path); },
+            [this, side] { return GetPaneFolder(side); });
         shared_tree_->Follow(folder);
     }
     if (prompt_) static_cast<CPromptPlace*>(prompt_)->SetFolder(folder);
     // The work folder of the drive the active pane shows.
     if (has_module() && IsPaneOnHost(active_)) {
-        if (const tp::platform::Volume* v = tp::platform::volume_of(module().drives().Volumes(), folder.utf8_string()))
+        if (const tp::platform::Volume* v =
+                tp::platform::volume_of(module().drives().Volumes(), folder.utf8_string()))
             module().set_work_dir(wxString::FromUTF8(v->mount_point), folder);
     }
     if (folder_shown_) folder_shown_(folder);
@@ -395,14 +458,22 @@ void CPanel::OnToggle(wxCommandEvent& event) {
 
 void CPanel::OnUpdateToggle(wxUpdateUIEvent& event) {
     const int id = event.GetId();
-    if (id == command_id("left_toggle")) event.Check(IsPaneShown(0));
-    else if (id == command_id("right_toggle")) event.Check(IsPaneShown(1));
-    else if (id == command_id("left_tree")) event.Check(IsPaneTreeShown(0));
-    else if (id == command_id("right_tree")) event.Check(IsPaneTreeShown(1));
-    else if (id == command_id("toolbar")) event.Check(IsBarShown("tb0"));
-    else if (id == command_id("toolbar_drive")) event.Check(IsBarShown("tb1"));
-    else if (id == command_id("toolbar_f")) event.Check(IsBarShown("keybar"));
-    else if (id == command_id("view_prompt")) event.Check(IsBarShown("prompt"));
+    if (id == command_id("left_toggle"))
+        event.Check(IsPaneShown(0));
+    else if (id == command_id("right_toggle"))
+        event.Check(IsPaneShown(1));
+    else if (id == command_id("left_tree"))
+        event.Check(IsPaneTreeShown(0));
+    else if (id == command_id("right_tree"))
+        event.Check(IsPaneTreeShown(1));
+    else if (id == command_id("toolbar"))
+        event.Check(IsBarShown("tb0"));
+    else if (id == command_id("toolbar_drive"))
+        event.Check(IsBarShown("tb1"));
+    else if (id == command_id("toolbar_f"))
+        event.Check(IsBarShown("keybar"));
+    else if (id == command_id("view_prompt"))
+        event.Check(IsBarShown("prompt"));
     else if (id == command_id("tree")) {
         // Without a shared tree the command has nothing to show.
         event.Enable(shared_tree_ != nullptr);
@@ -411,7 +482,9 @@ void CPanel::OnUpdateToggle(wxUpdateUIEvent& event) {
 }
 
 void CPanel::OnDriveDialog(wxCommandEvent& event) {
-    const int side = event.GetId() == command_id("left_drive") ? 0 : event.GetId() == command_id("right_drive") ? 1 : active_;
+    const int side = event.GetId() == command_id("left_drive")    ? 0
+                     : event.GetId() == command_id("right_drive") ? 1
+                                                                  : active_;
     const wxString folder = ChooseDrive(wxGetTopLevelParent(this), GetPaneFolder(side), {}, side);
     if (!folder.empty() && OpenInPane(side, folder)) ActivatePane(side);
 }
@@ -428,8 +501,8 @@ void CPanel::OnUpdateDriveButton(wxUpdateUIEvent& event) {
     const tp::platform::Volume* v = drive_bar_ ? drive_bar_->DriveOf(event.GetId()) : nullptr;
     event.Enable(v != nullptr);
     event.Check(v && has_module() &&
-                tp::panes::is_on_drive(IsPaneOnHost(active_), GetPaneFolder(active_).utf8_string(), v->mount_point,
-                                       module().drives().Volumes()));
+                tp::panes::is_on_drive(IsPaneOnHost(active_), GetPaneFolder(active_).utf8_string(),
+                                       v->mount_point, module().drives().Volumes()));
 }
 
 wxWindow* CPanel::FocusTarget(int index) const {
@@ -490,7 +563,8 @@ void CPanel::FocusTargetShow(int index) {
 void CPanel::OnCtrlTab(wxCommandEvent&) {
     const wxString entry = tp::engine::catalogue_text(129);
     wxArrayString targets;
-    for (size_t i = 0; i < 6; ++i) targets.Add(tp::engine::list_element(entry, i));
+    for (size_t i = 0; i < 6; ++i)
+        targets.Add(tp::engine::list_element(entry, i));
     wxSingleChoiceDialog dialog(wxGetTopLevelParent(this), wxString(), tp::engine::kAppName, targets);
     const int current = CurrentFocusTarget();
     if (current >= 0) dialog.SetSelection(current);
@@ -527,26 +601,31 @@ void CPanel::OnFullScreen(bool full) {
             aui_.GetPane(name).Hide();
         }
     } else {
-        for (const wxString& name : hidden_for_full_screen_) aui_.GetPane(name).Show();
+        for (const wxString& name : hidden_for_full_screen_)
+            aui_.GetPane(name).Show();
         hidden_for_full_screen_.clear();
     }
     aui_.Update();
 }
 
-void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice, const std::vector<tp::platform::Volume>& before) {
+void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice,
+                           const std::vector<tp::platform::Volume>& before) {
     using tp::platform::VolumeChange;
     const auto& now = module().drives().Volumes();
     const auto& volumes = notice.change == VolumeChange::Removed ? before : now;
-    const tp::panes::DevChgOptions options{module().options().EnableDevChgUSB, module().options().EnableDevChgCD,
+    const tp::panes::DevChgOptions options{module().options().EnableDevChgUSB,
+                                           module().options().EnableDevChgCD,
                                            module().options().EnableDevChgNetworkMap};
     bool on[2];
     for (int side = 0; side < 2; ++side)
-        on[side] = tp::panes::is_on_drive(IsPaneOnHost(side), GetPaneFolder(side).utf8_string(), notice.volume.mount_point, volumes);
+        on[side] = tp::panes::is_on_drive(IsPaneOnHost(side), GetPaneFolder(side).utf8_string(),
+                                          notice.volume.mount_point, volumes);
     const bool shown = IsShownOnScreen();
     const wxString root = wxString::FromUTF8(notice.volume.mount_point);
     // The active pane decides first: it may hand the new drive to the other pane.
     for (int side : {active_, 1 - active_}) {
-        tp::panes::PaneSituation s{side == active_, shown && IsPaneShown(side), on[side], on[1 - side], false};
+        tp::panes::PaneSituation s{side == active_, shown && IsPaneShown(side), on[side], on[1 - side],
+                                   false};
         switch (tp::panes::pane_reaction(notice, s, options)) {
         case tp::panes::DriveAction::OpenRoot:
             OpenInPane(side, root);
@@ -564,9 +643,12 @@ void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice, const std::
     std::vector<CTarvelTree*> trees = {pane_trees_[0], pane_trees_[1]};
     if (shared_tree_) trees.push_back(shared_tree_);
     for (CTarvelTree* tree : trees) {
-        if (notice.change == VolumeChange::Added) tree->RebuildDrives(now);
-        else if (notice.change == VolumeChange::Removed) tree->RemoveDrive(notice.volume.mount_point);
-        else tree->RelabelDrive(notice.volume);
+        if (notice.change == VolumeChange::Added)
+            tree->RebuildDrives(now);
+        else if (notice.change == VolumeChange::Removed)
+            tree->RemoveDrive(notice.volume.mount_point);
+        else
+            tree->RelabelDrive(notice.volume);
     }
     if (notice.change != VolumeChange::MediaChanged) RebuildDriveBar();
 }

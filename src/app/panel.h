@@ -39,7 +39,7 @@ class CPanel : public wxPanel {
     ~CPanel() override;
 
     // Builds the layout (steps: toolbars, key bars, prompt, shared tree, panes, perspective,
-    // captions). `accelerators`: the frame's table, installed here for the panes and bars.
+    // captions). `accelerators`: the frame's table, whose keys the bars' tool tips show.
     void Build(const std::vector<tp::engine::AccelEntry>& accelerators);
     // The layout settings: the bar switches and the perspective "WndPos1".
     void LoadLayout(tp::engine::CSettingsStore& store);
@@ -76,7 +76,8 @@ class CPanel : public wxPanel {
 
     // A drive notice: the panes react as the drive rules say, the trees and the drive toolbar
     // follow. `before`: the drives as they were before the notice.
-    void OnDriveNotice(const tp::platform::VolumeNotice& notice, const std::vector<tp::platform::Volume>& before);
+    void OnDriveNotice(const tp::platform::VolumeNotice& notice,
+                       const std::vector<tp::platform::Volume>& before);
 
     // Told the active pane's folder whenever it changes (the frame shows it in its title).
     void SetFolderShown(std::function<void(const wxString&)> shown) { folder_shown_ = std::move(shown); }

@@ -9,7 +9,10 @@ CSDIFrame::CSDIFrame(wxDocManager* manager)
     : wxDocParentFrame(manager, nullptr, tp::app::command_id("window_twinpane"), tp::engine::kAppName),
       CTarvelFrame(this), CTwoPanes(this) {}
 
-CSDIFrame::~CSDIFrame() = default;
+CSDIFrame::~CSDIFrame() {
+    // The panes' window and the status bar use the frame while they go: they go first.
+    DestroyChildren();
+}
 
 CSDIFrame* CSDIFrame::Create(wxTarvelModule& module) {
     auto* frame = new CSDIFrame(module.doc_manager());

@@ -56,8 +56,10 @@ template <class W> void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint
                 std::shared_ptr<W> w = *k;
                 delete k;
                 if (!w->bar) return;
-                if (t) w->bar->ShowClipboard(w->formats, wxString::FromUTF8(t));
-                else w->bar->ShowClipboard(w->formats, std::nullopt);
+                if (t)
+                    w->bar->ShowClipboard(w->formats, wxString::FromUTF8(t));
+                else
+                    w->bar->ShowClipboard(w->formats, std::nullopt);
             },
             new std::shared_ptr<W>(watch));
         return;
@@ -111,7 +113,8 @@ void CStatusBar::RequestClipboard() {
     gtk_clipboard_request_targets(watch_->clipboard, &on_targets<Watch>, new std::shared_ptr<Watch>(watch_));
 }
 
-void CStatusBar::ShowClipboard(const std::vector<tp::engine::ClipboardFormat>& formats, const std::optional<wxString>& text) {
+void CStatusBar::ShowClipboard(const std::vector<tp::engine::ClipboardFormat>& formats,
+                               const std::optional<wxString>& text) {
     SetStatusText(tp::engine::clipboard_description(formats, text), kClipboard);
 }
 
@@ -137,7 +140,9 @@ void CStatusBar::Tick(bool force) {
     if (show_folder_) SetStatusText(wxGetCwd(), kFolder);
 }
 
-void CStatusBar::OnTimer(wxTimerEvent&) { Tick(); }
+void CStatusBar::OnTimer(wxTimerEvent&) {
+    Tick();
+}
 
 int CStatusBar::FieldAt(const wxPoint& pt) const {
     for (int i = 0; i < GetFieldsCount(); ++i) {
@@ -185,16 +190,20 @@ void CStatusBar::OnSaveAs(wxCommandEvent&) {
     wxTextDataObject text;
     wxBitmapDataObject bitmap;
     if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(text)) {
-        const wxString file = wxFileSelector(wxString(), wxString(), "clipboard.txt", "txt", "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
+        const wxString file = wxFileSelector(wxString(), wxString(), "clipboard.txt", "txt", "*.txt",
+                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
         if (!file.empty()) {
             wxFile out;
             if (!out.Create(file, true) || !out.Write(text.GetText(), wxConvUTF8))
-                wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName, wxOK | wxICON_ERROR, frame_);
+                wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName,
+                             wxOK | wxICON_ERROR, frame_);
         }
     } else if (wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(bitmap)) {
-        const wxString file = wxFileSelector(wxString(), wxString(), "clipboard.png", "png", "*.png", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
+        const wxString file = wxFileSelector(wxString(), wxString(), "clipboard.png", "png", "*.png",
+                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
         if (!file.empty() && !bitmap.GetBitmap().SaveFile(file, wxBITMAP_TYPE_PNG))
-            wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName, wxOK | wxICON_ERROR, frame_);
+            wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName,
+                         wxOK | wxICON_ERROR, frame_);
     }
 }
 
@@ -205,10 +214,13 @@ void CStatusBar::OnClear(wxCommandEvent&) {
 }
 
 void CStatusBar::OnPlainText(wxCommandEvent&) {
-    if (wxMessageBox(tp::engine::catalogue_text(189), tp::engine::kAppName, wxYES_NO | wxICON_QUESTION, frame_) != wxYES) return;
+    if (wxMessageBox(tp::engine::catalogue_text(189), tp::engine::kAppName, wxYES_NO | wxICON_QUESTION,
+                     frame_) != wxYES)
+        return;
     wxClipboardLocker lock;
     wxTextDataObject text;
-    if (!!lock && wxTheClipboard->GetData(text)) wxTheClipboard->SetData(new wxTextDataObject(text.GetText()));
+    if (!!lock && wxTheClipboard->GetData(text))
+        wxTheClipboard->SetData(new wxTextDataObject(text.GetText()));
 }
 
 void CStatusBar::OnTime(wxCommandEvent& event) {
@@ -218,4 +230,6 @@ void CStatusBar::OnTime(wxCommandEvent& event) {
     if (!!lock) wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
-void CStatusBar::OnUpdateShow(wxUpdateUIEvent& e) { e.Enable(false); }
+void CStatusBar::OnUpdateShow(wxUpdateUIEvent& e) {
+    e.Enable(false);
+}

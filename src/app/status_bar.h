@@ -30,7 +30,8 @@ class CStatusBar : public wxStatusBar {
     // The clock's text for now (local or UTC by the option).
     static wxString ClockText();
     // Shows the description of clipboard formats and text as the desktop reported them.
-    void ShowClipboard(const std::vector<tp::engine::ClipboardFormat>& formats, const std::optional<wxString>& text);
+    void ShowClipboard(const std::vector<tp::engine::ClipboardFormat>& formats,
+                       const std::optional<wxString>& text);
     // Asks the desktop for the clipboard's formats (answered later, on the user-interface thread).
     void RequestClipboard();
 

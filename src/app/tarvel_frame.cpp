@@ -33,15 +33,20 @@ constexpr const char* kStateKey = "/WndPos/Twinpane";
 
 int ask_with_box(wxWindow* parent, const wxString& message, bool default_yes, bool& ask_again) {
     wxRichMessageDialog box(parent, message, tp::engine::kAppName,
-                            wxYES_NO | wxCANCEL | wxICON_QUESTION | (default_yes ? wxYES_DEFAULT : wxNO_DEFAULT));
+                            wxYES_NO | wxCANCEL | wxICON_QUESTION |
+                                (default_yes ? wxYES_DEFAULT : wxNO_DEFAULT));
     box.ShowCheckBox(tp::engine::library_text(2), ask_again);
     const int answer = box.ShowModal();
     ask_again = box.IsCheckBoxChecked();
     return answer;
 }
 
-WindowRect to_rect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
-wxRect to_wx(const WindowRect& r) { return {r.x, r.y, r.width, r.height}; }
+WindowRect to_rect(const wxRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+wxRect to_wx(const WindowRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
 
 // The work area of the display the window is on (the primary one when it is on none).
 wxRect work_area(const wxWindow* window) {
@@ -68,14 +73,16 @@ CTarvelFrame::~CTarvelFrame() {
 
 void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
     wxTarvelModule& m = module();
-    accelerators_ = tp::engine::build_accelerator_table(tp::app::command_ids(), close_instead_of_exit, m.tools().tools().size());
+    accelerators_ = tp::engine::build_accelerator_table(tp::app::command_ids(), close_instead_of_exit,
+                                                        m.tools().tools().size());
     frame_->SetIcon(wxArtProvider::GetIcon("appicon", wxART_FRAME_ICON));
     if (wxMenuBar* bar = wxXmlResource::Get()->LoadMenuBar("menubar")) {
         for (const char* name : {"help_website", "window_twinpane_new"}) {
             if (wxMenuItem* item = bar->FindItem(command_id(name)))
                 item->SetItemLabel(wxString::Format(item->GetItemLabel(), tp::engine::kAppName));
         }
-        for (size_t i = 0; i < bar->GetMenuCount(); ++i) tp::app::show_keys_in_menu(bar->GetMenu(i), accelerators_);
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            tp::app::show_keys_in_menu(bar->GetMenu(i), accelerators_);
         frame_->SetMenuBar(bar);
     }
 
@@ -86,7 +93,8 @@ void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
     status_bar_->Show(status_shown);
 
     menu_handler_ = new CTarvelMenuHandler_Frame(frame_, [this](const wxString& folder) {
-        if (CTwoPanes* p = ActivePair(); p && p->Panel()) p->Panel()->OpenInPane(p->Panel()->GetActiveSide(), folder);
+        if (CTwoPanes* p = ActivePair(); p && p->Panel())
+            p->Panel()->OpenInPane(p->Panel()->GetActiveSide(), folder);
     });
     frame_->PushEventHandler(menu_handler_);
     router_ = new CCommandRouter(frame_);
@@ -101,10 +109,10 @@ void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
 
     if (m.store()) RestoreState(*m.store(), false);
     if (m.tray_icon()) frame_->Hide();
-    if (m.options().EnableAlwaysOnTop) frame_->SetWindowStyleFlag(frame_->GetWindowStyleFlag() | wxSTAY_ON_TOP);
-    // F10 ends the program from wherever the focus is; the panes carry the full table.
-    wxAcceleratorEntry f10(wxACCEL_NORMAL, WXK_F10, wxID_EXIT);
-    frame_->SetAcceleratorTable(wxAcceleratorTable(1, &f10));
+    if (m.options().EnableAlwaysOnTop)
+        frame_->SetWindowStyleFlag(frame_->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    // The whole table (F10 included) on the frame: keys work wherever the focus is in it.
+    frame_->SetAcceleratorTable(tp::app::to_accelerator_table(accelerators_));
 
     frame_->Bind(wxEVT_CLOSE_WINDOW, &CTarvelFrame::OnClose, this);
     frame_->Bind(wxEVT_ICONIZE, &CTarvelFrame::OnIconize, this);
@@ -137,16 +145,20 @@ void CTarvelFrame::RestoreState(tp::engine::CSettingsStore& store, bool full_scr
     // The program is always started in the normal show state here (there is no start-up show
     // state to respect), so the stored state applies.
     if (!state) return;
-    if (state->state == tp::engine::kWindowMinimised) frame_->Iconize();
-    else if (state->state == tp::engine::kWindowMaximised) frame_->Maximize();
+    if (state->state == tp::engine::kWindowMinimised)
+        frame_->Iconize();
+    else if (state->state == tp::engine::kWindowMaximised)
+        frame_->Maximize();
     else if (state->state == tp::engine::kWindowFullScreen && full_screen)
         wxPostEvent(frame_, wxCommandEvent(wxEVT_MENU, command_id("view_fullscreen")));
 }
 
 void CTarvelFrame::SaveState(tp::engine::CSettingsStore& store) {
     int state = tp::engine::kWindowNormal;
-    if (frame_->IsFullScreen()) state = tp::engine::kWindowFullScreen;
-    else if (frame_->IsMaximized()) state = tp::engine::kWindowMaximised;
+    if (frame_->IsFullScreen())
+        state = tp::engine::kWindowFullScreen;
+    else if (frame_->IsMaximized())
+        state = tp::engine::kWindowMaximised;
     // A minimised window is saved as a normal one; the normal rectangle is kept apart as the
     // window is moved and sized, so no state has to be left to read it.
     if (normal_rect_.IsEmpty()) normal_rect_ = frame_->GetRect();
@@ -206,7 +218,9 @@ void CTarvelFrame::Minimise() {
     }
 }
 
-void CTarvelFrame::OnIconizeCommand(wxCommandEvent&) { Minimise(); }
+void CTarvelFrame::OnIconizeCommand(wxCommandEvent&) {
+    Minimise();
+}
 
 void CTarvelFrame::OnIconize(wxIconizeEvent& event) {
     event.Skip();
@@ -226,7 +240,9 @@ void CTarvelFrame::OnIconize(wxIconizeEvent& event) {
     minimising_ = false;
 }
 
-void CTarvelFrame::OnWindowTwinpane(wxCommandEvent&) { CTaskBarIcon::RestoreMainWindow(); }
+void CTarvelFrame::OnWindowTwinpane(wxCommandEvent&) {
+    CTaskBarIcon::RestoreMainWindow();
+}
 
 void CTarvelFrame::OnClose(wxCloseEvent& event) {
     wxTarvelModule& m = module();
@@ -269,7 +285,8 @@ void CTarvelFrame::OnActivate(wxActivateEvent& event) {
 }
 
 void CTarvelFrame::OnCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && module().options().EnableEscCloses) {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
+        module().options().EnableEscCloses) {
         // Escape in a text field (a rename, the prompt) belongs to the field.
         wxWindow* focus = wxWindow::FindFocus();
         if (!wxDynamicCast(focus, wxTextCtrl) && !wxDynamicCast(focus, wxComboBox)) {

@@ -31,7 +31,8 @@ class CTarvelFrame {
     enum class TrayAnswer { Tray, NoTray, Cancel };
     // Shows the tray question; answers wxID_YES, wxID_NO or wxID_CANCEL and leaves the check box's
     // state in `ask_again`. Tests put their own in its place.
-    using TrayAsker = std::function<int(wxWindow* parent, const wxString& message, bool default_yes, bool& ask_again)>;
+    using TrayAsker =
+        std::function<int(wxWindow* parent, const wxString& message, bool default_yes, bool& ask_again)>;
     static TrayAsker& Asker();
 
     explicit CTarvelFrame(wxFrame* frame);

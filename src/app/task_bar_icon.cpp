@@ -22,9 +22,13 @@ CTaskBarIcon::CTaskBarIcon() {
     Bind(wxEVT_MENU, &CTaskBarIcon::OnMenu, this);
 }
 
-CTaskBarIcon::~CTaskBarIcon() { RemoveIcon(); }
+CTaskBarIcon::~CTaskBarIcon() {
+    RemoveIcon();
+}
 
-bool CTaskBarIcon::Available() { return wxTaskBarIcon::IsAvailable(); }
+bool CTaskBarIcon::Available() {
+    return wxTaskBarIcon::IsAvailable();
+}
 
 wxMenu* CTaskBarIcon::CreatePopupMenu() {
     wxMenu* menu = wxXmlResource::Get()->LoadMenu("popup_tray");
@@ -44,7 +48,8 @@ wxMenu* CTaskBarIcon::CreatePopupMenu() {
         const auto& tools = module().tools().tools();
         const size_t at = menu->GetMenuItemCount() - 2;
         for (size_t i = 0; i < tools.size() && static_cast<int>(i) < tp::engine::kDllToolRange.count(); ++i)
-            menu->Insert(at + i, command_id(tp::engine::kDllToolRange.name(static_cast<int>(i))), tools[i].name);
+            menu->Insert(at + i, command_id(tp::engine::kDllToolRange.name(static_cast<int>(i))),
+                         tools[i].name);
     }
     return menu;
 }
@@ -58,14 +63,17 @@ void CTaskBarIcon::RestoreMainWindow() {
     frame->Raise();
 }
 
-void CTaskBarIcon::OnClick(wxTaskBarIconEvent&) { RestoreMainWindow(); }
+void CTaskBarIcon::OnClick(wxTaskBarIconEvent&) {
+    RestoreMainWindow();
+}
 
 void CTaskBarIcon::OnMenu(wxCommandEvent& event) {
     if (event.GetId() == command_id("window_twinpane")) {
         RestoreMainWindow();
     } else if (event.GetId() == command_id("tray_exit")) {
         // Ends the program as `exitnow` does: without the tray question.
-        if (wxWindow* top = wxTheApp->GetTopWindow()) wxPostEvent(top, wxCommandEvent(wxEVT_MENU, command_id("exitnow")));
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            wxPostEvent(top, wxCommandEvent(wxEVT_MENU, command_id("exitnow")));
     } else if (wxTheApp) {
         wxTheApp->ProcessEvent(event);
     }

@@ -34,4 +34,6 @@ bool CTwoPanes::SetupPanes(const char* resource, const std::vector<tp::engine::A
     return true;
 }
 
-wxWindow* CTwoPanes::ActivePane() const { return panel_ ? panel_->GetActivePane() : nullptr; }
+wxWindow* CTwoPanes::ActivePane() const {
+    return panel_ ? panel_->GetActivePane() : nullptr;
+}

@@ -13,10 +13,11 @@ struct StandardName {
     const char* name;
 };
 constexpr StandardName kStandardNames[] = {
-    {2, "bitmap"},     {8, "DIB bitmap"}, {130, "DSP bitmap"},     {6, "TIFF bitmap"}, {3, "metafile"},
-    {12, "Wave audio"}, {16, "locale ID"}, {14, "enh. metafile"},  {131, "metafile"},  {142, "enh. metafile"},
-    {1, "text"},       {7, "OEM text"},   {129, "text"},           {13, "Unicode text"}, {4, "SYLK"},
-    {5, "DIF"},        {9, "color palette"}, {10, "pen data"},     {11, "RIFF audio"}, {15, "drag/drop"},
+    {2, "bitmap"},          {8, "DIB bitmap"},      {130, "DSP bitmap"}, {6, "TIFF bitmap"},
+    {3, "metafile"},        {12, "Wave audio"},     {16, "locale ID"},   {14, "enh. metafile"},
+    {131, "metafile"},      {142, "enh. metafile"}, {1, "text"},         {7, "OEM text"},
+    {129, "text"},          {13, "Unicode text"},   {4, "SYLK"},         {5, "DIF"},
+    {9, "color palette"},   {10, "pen data"},       {11, "RIFF audio"},  {15, "drag/drop"},
     {128, "owner-display"},
 };
 
@@ -47,15 +48,17 @@ int standard_format_of_mime(const wxString& mime) {
 }
 
 bool is_clipboard_protocol_target(const wxString& target) {
-    static const char* const kProtocol[] = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE",
-                                            "INSERT_PROPERTY", "INSERT_SELECTION", "CLIPBOARD_MANAGER"};
+    static const char* const kProtocol[] = {"TARGETS",          "TIMESTAMP",        "MULTIPLE",
+                                            "SAVE_TARGETS",     "DELETE",           "INSERT_PROPERTY",
+                                            "INSERT_SELECTION", "CLIPBOARD_MANAGER"};
     for (const char* p : kProtocol) {
         if (target == p) return true;
     }
     return false;
 }
 
-wxString clipboard_description(const std::vector<ClipboardFormat>& formats, const std::optional<wxString>& text) {
+wxString clipboard_description(const std::vector<ClipboardFormat>& formats,
+                               const std::optional<wxString>& text) {
     wxString out;
     if (text) {
         out = "\"" + text->Left(kTextLength) + "\"";

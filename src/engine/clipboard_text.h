@@ -20,7 +20,8 @@ struct ClipboardFormat {
 // by its registered name, else its standard name in angle brackets, formats with neither skipped
 // and a name already given once not repeated.
 // Finally every carriage return becomes "<CR>" and every line feed "<LF>".
-wxString clipboard_description(const std::vector<ClipboardFormat>& formats, const std::optional<wxString>& text);
+wxString clipboard_description(const std::vector<ClipboardFormat>& formats,
+                               const std::optional<wxString>& text);
 
 // The name of a standard clipboard format ("bitmap", "Unicode text", ...), or "" for other numbers.
 wxString standard_format_name(int format);

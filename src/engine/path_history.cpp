@@ -23,9 +23,12 @@ void CPathHistory::load(CSettingsStore& store) {
     store.read_list(kKey, stored);
     entries_.clear();
     // Added from the oldest so that the rules of add() hold for what the store held too.
-    for (auto it = stored.rbegin(); it != stored.rend(); ++it) add(*it);
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+        add(*it);
 }
 
-void CPathHistory::save(CSettingsStore& store) const { store.write_list(kKey, entries_); }
+void CPathHistory::save(CSettingsStore& store) const {
+    store.write_list(kKey, entries_);
+}
 
 } // namespace tp::engine

@@ -14,7 +14,9 @@ std::optional<WindowState> parse_window_state(const wxString& text) {
         if (!parts[i].Trim().Trim(false).ToLong(&v[i])) return std::nullopt;
     }
     if (v[0] < kWindowNormal || v[0] > kWindowFullScreen || v[3] <= 0 || v[4] <= 0) return std::nullopt;
-    return WindowState{static_cast<int>(v[0]), {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}};
+    return WindowState{
+        static_cast<int>(v[0]),
+        {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}};
 }
 
 wxString format_window_state(const WindowState& s) {

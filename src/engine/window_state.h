@@ -14,7 +14,12 @@ struct WindowRect {
 };
 
 // 0 normal, 1 minimised, 2 maximised, 3 full screen.
-enum WindowShowState : int { kWindowNormal = 0, kWindowMinimised = 1, kWindowMaximised = 2, kWindowFullScreen = 3 };
+enum WindowShowState : int {
+    kWindowNormal = 0,
+    kWindowMinimised = 1,
+    kWindowMaximised = 2,
+    kWindowFullScreen = 3
+};
 
 struct WindowState {
     int state = kWindowNormal;

@@ -29,7 +29,8 @@ namespace {
 
 wxString without_trailing_separators(wxString path) {
     path.Trim().Trim(false);
-    while (path.length() > 1 && path.EndsWith("/")) path.RemoveLast();
+    while (path.length() > 1 && path.EndsWith("/"))
+        path.RemoveLast();
     return path;
 }
 
@@ -41,8 +42,8 @@ tp::engine::CPathHistory load_history() {
 
 } // namespace
 
-CDriveDialog::CDriveDialog(wxWindow* parent, const std::vector<tp::platform::Volume>& drives, const wxString& current,
-                           const std::vector<wxString>& history, int side)
+CDriveDialog::CDriveDialog(wxWindow* parent, const std::vector<tp::platform::Volume>& drives,
+                           const wxString& current, const std::vector<wxString>& history, int side)
     : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(249), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       drives_(drives) {
@@ -63,12 +64,15 @@ CDriveDialog::CDriveDialog(wxWindow* parent, const std::vector<tp::platform::Vol
     list_->Fill(drives_, recent);
     const long row = list_->FindDriveRow(current);
     if (row >= 0) {
-        list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         list_->EnsureVisible(row);
     }
     std::vector<wxString> paths = load_history().entries();
-    if (!current.empty() && std::find(paths.begin(), paths.end(), current) == paths.end()) paths.insert(paths.begin(), current);
-    for (const wxString& p : paths) combo_->Append(p);
+    if (!current.empty() && std::find(paths.begin(), paths.end(), current) == paths.end())
+        paths.insert(paths.begin(), current);
+    for (const wxString& p : paths)
+        combo_->Append(p);
     combo_->SetValue(current);
 
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CDriveDialog::OnRowSelected, this);
@@ -79,7 +83,9 @@ CDriveDialog::CDriveDialog(wxWindow* parent, const std::vector<tp::platform::Vol
     list_->SetFocus();
 }
 
-void CDriveDialog::OnRowSelected(wxListEvent& event) { combo_->SetValue(list_->GetRowPath(event.GetIndex())); }
+void CDriveDialog::OnRowSelected(wxListEvent& event) {
+    combo_->SetValue(list_->GetRowPath(event.GetIndex()));
+}
 
 void CDriveDialog::OnRowActivated(wxListEvent& event) {
     combo_->SetValue(list_->GetRowPath(event.GetIndex()));
@@ -133,8 +139,9 @@ void CDriveDialog::OnOK(wxCommandEvent&) {
 }
 
 wxString CDriveDialog::GetFolderToOpen() const {
-    const bool is_drive = std::any_of(drives_.begin(), drives_.end(),
-                                      [&](const tp::platform::Volume& v) { return wxString::FromUTF8(v.mount_point) == path_; });
+    const bool is_drive = std::any_of(drives_.begin(), drives_.end(), [&](const tp::platform::Volume& v) {
+        return wxString::FromUTF8(v.mount_point) == path_;
+    });
     if (is_drive && has_module()) {
         const wxString work = module().work_dir(path_);
         if (!work.empty()) return work;
@@ -142,14 +149,17 @@ wxString CDriveDialog::GetFolderToOpen() const {
     return path_;
 }
 
-wxString ChooseDrive(wxWindow* parent, const wxString& current, const std::vector<wxString>& history, int side) {
+wxString ChooseDrive(wxWindow* parent, const wxString& current, const std::vector<wxString>& history,
+                     int side) {
     if (!has_module()) return {};
     CDriveDialog dialog(parent, module().drives().Volumes(), current, history, side);
     return dialog.ShowModal() == wxID_OK ? dialog.GetFolderToOpen() : wxString();
 }
 
-CPickDriveDialog::CPickDriveDialog(wxWindow* parent, const wxString& title, const std::vector<tp::platform::Volume>& drives)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+CPickDriveDialog::CPickDriveDialog(wxWindow* parent, const wxString& title,
+                                   const std::vector<tp::platform::Volume>& drives)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "panel_eject")) {
         sizer->Add(panel, 1, wxEXPAND);
@@ -164,5 +174,6 @@ CPickDriveDialog::CPickDriveDialog(wxWindow* parent, const wxString& title, cons
         if (!drive_.empty()) EndModal(wxID_OK);
     };
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [answer](wxListEvent&) { answer(); });
-    Bind(wxEVT_BUTTON, [answer](wxCommandEvent&) { answer(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [answer](wxCommandEvent&) { answer(); }, wxID_OK);
 }

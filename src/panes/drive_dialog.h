@@ -44,11 +44,13 @@ class CDriveDialog : public wxDialog {
 };
 
 // Shows the drive dialog for a pane and answers the folder to open, or "" when it was cancelled.
-wxString ChooseDrive(wxWindow* parent, const wxString& current, const std::vector<wxString>& history, int side);
+wxString ChooseDrive(wxWindow* parent, const wxString& current, const std::vector<wxString>& history,
+                     int side);
 
 class CPickDriveDialog : public wxDialog {
   public:
-    CPickDriveDialog(wxWindow* parent, const wxString& title, const std::vector<tp::platform::Volume>& drives);
+    CPickDriveDialog(wxWindow* parent, const wxString& title,
+                     const std::vector<tp::platform::Volume>& drives);
     // After OK: the chosen drive's root ("" when none).
     wxString GetDrive() const { return drive_; }
 

@@ -33,7 +33,9 @@ wxArtID drive_art(const platform::Volume& v) {
     return wxART_HARDDISK;
 }
 
-wxString drive_root(const platform::Volume& v) { return wxString::FromUTF8(v.mount_point); }
+wxString drive_root(const platform::Volume& v) {
+    return wxString::FromUTF8(v.mount_point);
+}
 
 namespace {
 
@@ -79,8 +81,8 @@ wxString drive_node_label(const platform::Volume& v) {
 
 wxString drive_button_label(const platform::Volume& v) {
     if (v.mount_point == "/") return "/";
-    wxString label = !v.name.empty() || !v.label.empty() ? drive_display_name(v)
-                                                         : drive_root(v).AfterLast('/');
+    wxString label =
+        !v.name.empty() || !v.label.empty() ? drive_display_name(v) : drive_root(v).AfterLast('/');
     constexpr size_t kMax = 16;
     if (label.length() > kMax) label = label.Left(kMax - 1) + wxString::FromUTF8("\u2026");
     return label;

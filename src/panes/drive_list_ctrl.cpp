@@ -18,18 +18,23 @@ constexpr int kFolderImage = 4;
 
 } // namespace
 
-CDriveListCtrl::CDriveListCtrl() { Init(); }
+CDriveListCtrl::CDriveListCtrl() {
+    Init();
+}
 
 CDriveListCtrl::CDriveListCtrl(wxWindow* parent, wxWindowID id) {
     Init();
     Create(parent, id);
 }
 
-void CDriveListCtrl::Init() { tip_timer_.SetOwner(this); }
+void CDriveListCtrl::Init() {
+    tip_timer_.SetOwner(this);
+}
 
-bool CDriveListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                            const wxValidator& validator, const wxString& name) {
-    if (!wxListCtrl::Create(parent, id, pos, size, style | wxLC_REPORT | wxLC_SINGLE_SEL, validator, name)) return false;
+bool CDriveListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                            long style, const wxValidator& validator, const wxString& name) {
+    if (!wxListCtrl::Create(parent, id, pos, size, style | wxLC_REPORT | wxLC_SINGLE_SEL, validator, name))
+        return false;
     const wxSize icon = wxArtProvider::GetSizeHint(wxART_LIST);
     auto* images = new wxImageList(icon.x, icon.y, true, 5);
     // In the order of tp::panes::DriveIcon, then the folder of history rows.
@@ -43,7 +48,8 @@ bool CDriveListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     return true;
 }
 
-void CDriveListCtrl::Fill(const std::vector<tp::platform::Volume>& drives, const std::vector<wxString>& history) {
+void CDriveListCtrl::Fill(const std::vector<tp::platform::Volume>& drives,
+                          const std::vector<wxString>& history) {
     wxBusyCursor busy;
     drives_ = drives;
     folders_ = history;
@@ -64,21 +70,26 @@ void CDriveListCtrl::Fill(const std::vector<tp::platform::Volume>& drives, const
         InsertItem(row, folder, kFolderImage);
         ++row;
     }
-    for (int c = 0; c < 3; ++c) SetColumnWidth(c, wxLIST_AUTOSIZE);
+    for (int c = 0; c < 3; ++c)
+        SetColumnWidth(c, wxLIST_AUTOSIZE);
     // A long folder row must not push the drive columns out of sight.
     SetColumnWidth(0, std::min(GetColumnWidth(0), std::max(FromDIP(160), GetClientSize().x / 2)));
-    if (row > 0) SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (row > 0)
+        SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 wxString CDriveListCtrl::GetRowPath(long row) const {
     if (row < 0) return {};
-    if (static_cast<size_t>(row) < drives_.size()) return tp::panes::drive_root(drives_[static_cast<size_t>(row)]);
+    if (static_cast<size_t>(row) < drives_.size())
+        return tp::panes::drive_root(drives_[static_cast<size_t>(row)]);
     const size_t folder = static_cast<size_t>(row) - drives_.size();
     return folder < folders_.size() ? folders_[folder] : wxString();
 }
 
 const tp::platform::Volume* CDriveListCtrl::GetRowDrive(long row) const {
-    return row >= 0 && static_cast<size_t>(row) < drives_.size() ? &drives_[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && static_cast<size_t>(row) < drives_.size() ? &drives_[static_cast<size_t>(row)]
+                                                                 : nullptr;
 }
 
 long CDriveListCtrl::FindDriveRow(const wxString& path) const {
@@ -126,7 +137,8 @@ void CDriveListCtrl::OnCopy(wxCommandEvent&) {
 }
 
 void CDriveListCtrl::OnKey(wxKeyEvent& event) {
-    if (event.GetModifiers() == wxMOD_CONTROL && (event.GetKeyCode() == 'C' || event.GetKeyCode() == WXK_INSERT)) {
+    if (event.GetModifiers() == wxMOD_CONTROL &&
+        (event.GetKeyCode() == 'C' || event.GetKeyCode() == WXK_INSERT)) {
         wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
         OnCopy(copy);
         return;

@@ -16,9 +16,9 @@ class CDriveListCtrl : public wxListCtrl {
   public:
     CDriveListCtrl();
     CDriveListCtrl(wxWindow* parent, wxWindowID id);
-    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxLC_REPORT | wxLC_SINGLE_SEL, const wxValidator& validator = wxDefaultValidator,
-                const wxString& name = wxListCtrlNameStr);
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxLC_REPORT | wxLC_SINGLE_SEL,
+                const wxValidator& validator = wxDefaultValidator, const wxString& name = wxListCtrlNameStr);
 
     // Clears the list, sets its columns, adds the drives and then the folders of `history`, and
     // selects the first row.

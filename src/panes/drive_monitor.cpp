@@ -32,22 +32,27 @@ CDriveMonitor::CDriveMonitor(bool watch) : list_(&tp::platform::list_volumes) {
     volumes_ = list_();
     Bind(EVT_MOUNT_TABLE_CHANGED, &CDriveMonitor::OnTableChanged, this);
     if (watch) {
-        watcher_ = std::make_unique<tp::platform::MountWatcher>([this] {
-            wxQueueEvent(this, new wxThreadEvent(EVT_MOUNT_TABLE_CHANGED));
-        });
+        watcher_ = std::make_unique<tp::platform::MountWatcher>(
+            [this] { wxQueueEvent(this, new wxThreadEvent(EVT_MOUNT_TABLE_CHANGED)); });
     }
 }
 
-CDriveMonitor::~CDriveMonitor() { watcher_.reset(); }
+CDriveMonitor::~CDriveMonitor() {
+    watcher_.reset();
+}
 
 int CDriveMonitor::AddListener(Listener listener) {
     listeners_[next_id_] = std::move(listener);
     return next_id_++;
 }
 
-void CDriveMonitor::RemoveListener(int id) { listeners_.erase(id); }
+void CDriveMonitor::RemoveListener(int id) {
+    listeners_.erase(id);
+}
 
-void CDriveMonitor::OnTableChanged(wxThreadEvent&) { Update(); }
+void CDriveMonitor::OnTableChanged(wxThreadEvent&) {
+    Update();
+}
 
 void CDriveMonitor::Update() {
     const std::vector<tp::platform::Volume> before = std::exchange(volumes_, list_());
@@ -57,7 +62,8 @@ void CDriveMonitor::Update() {
     }
 }
 
-void CDriveMonitor::Dispatch(const tp::platform::VolumeNotice& notice, const std::vector<tp::platform::Volume>& before) {
+void CDriveMonitor::Dispatch(const tp::platform::VolumeNotice& notice,
+                             const std::vector<tp::platform::Volume>& before) {
     // A listener may go away while it handles a notice (a frame that closes): work on a copy.
     const auto listeners = listeners_;
     for (const auto& [id, listener] : listeners) {

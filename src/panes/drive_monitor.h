@@ -25,7 +25,8 @@ class CDriveMonitor : public wxEvtHandler {
     const std::vector<tp::platform::Volume>& Volumes() const { return volumes_; }
 
     // A listener gets each notice and the drives as they were before it.
-    using Listener = std::function<void(const tp::platform::VolumeNotice&, const std::vector<tp::platform::Volume>& before)>;
+    using Listener = std::function<void(const tp::platform::VolumeNotice&,
+                                        const std::vector<tp::platform::Volume>& before)>;
     int AddListener(Listener listener);
     void RemoveListener(int id);
 

@@ -18,11 +18,14 @@ DriveAction arrived(const PaneSituation& pane) {
     return DriveAction::ActivateOther;
 }
 
-DriveAction removed(const PaneSituation& pane) { return pane.on_drive ? DriveAction::OpenFallback : DriveAction::None; }
+DriveAction removed(const PaneSituation& pane) {
+    return pane.on_drive ? DriveAction::OpenFallback : DriveAction::None;
+}
 
 } // namespace
 
-DriveAction pane_reaction(const platform::VolumeNotice& n, const PaneSituation& pane, const DevChgOptions& o) {
+DriveAction pane_reaction(const platform::VolumeNotice& n, const PaneSituation& pane,
+                          const DevChgOptions& o) {
     if (pane.busy) return DriveAction::None;
     switch (n.change) {
     case platform::VolumeChange::Added: {

@@ -39,6 +39,7 @@ enum class DriveAction {
 };
 
 // The pane part of a notice (the tree part always runs).
-DriveAction pane_reaction(const platform::VolumeNotice& notice, const PaneSituation& pane, const DevChgOptions& options);
+DriveAction pane_reaction(const platform::VolumeNotice& notice, const PaneSituation& pane,
+                          const DevChgOptions& options);
 
 } // namespace tp::panes

@@ -5,7 +5,8 @@
 CSharedTree::CSharedTree(wxWindow* parent, wxWindowID id, const std::vector<tp::platform::Volume>& drives)
     : CTarvelTree(parent, id, drives, kDefaultRoots, "tree") {}
 
-void CSharedTree::SetOwner(wxWindow* pane, std::function<void(const wxString&)> open, std::function<wxString()> folder) {
+void CSharedTree::SetOwner(wxWindow* pane, std::function<void(const wxString&)> open,
+                           std::function<wxString()> folder) {
     owner_ = pane;
     SetOpenHandler(std::move(open));
     SetFolderSource(std::move(folder));

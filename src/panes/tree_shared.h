@@ -10,7 +10,8 @@ class CSharedTree : public CTarvelTree {
     CSharedTree(wxWindow* parent, wxWindowID id, const std::vector<tp::platform::Volume>& drives);
 
     // Makes a pane the owner: `open` opens a chosen folder in it, `folder` tells its folder.
-    void SetOwner(wxWindow* pane, std::function<void(const wxString&)> open, std::function<wxString()> folder);
+    void SetOwner(wxWindow* pane, std::function<void(const wxString&)> open,
+                  std::function<wxString()> folder);
     wxWindow* GetOwner() const { return owner_; }
 
     // The active pane shows `folder`: followed when "Tree_Follow" is on.

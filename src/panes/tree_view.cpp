@@ -27,14 +27,15 @@ int drive_image(const tp::platform::Volume& v) {
 // Paths as the tree compares them: without trailing separators, "\" as "/", case ignored.
 wxString comparable(wxString path) {
     path.Replace("\\", "/");
-    while (path.length() > 1 && path.EndsWith("/")) path.RemoveLast();
+    while (path.length() > 1 && path.EndsWith("/"))
+        path.RemoveLast();
     return path.Lower();
 }
 
 } // namespace
 
-CTarvelTree::CTarvelTree(wxWindow* parent, wxWindowID id, const std::vector<tp::platform::Volume>& drives, int roots,
-                         const wxString& name)
+CTarvelTree::CTarvelTree(wxWindow* parent, wxWindowID id, const std::vector<tp::platform::Volume>& drives,
+                         int roots, const wxString& name)
     : drives_(drives), roots_(roots) {
     Create(parent, id, wxString(), wxDefaultPosition, wxDefaultSize,
            wxDIRCTRL_DIR_ONLY | wxDIRCTRL_EDIT_LABELS | wxNO_BORDER, wxString(), 0, name);
@@ -47,7 +48,8 @@ void CTarvelTree::SetupSections() {
     const wxString home = wxString::FromUTF8(tp::platform::home_folder());
     if (roots_ & kHome) AddSection(home, _("Home"), wxFileIconsTable::folder);
     if (roots_ & kDesktop)
-        AddSection(wxString::FromUTF8(tp::platform::xdg_user_dir("DESKTOP")), _("Desktop"), wxFileIconsTable::folder);
+        AddSection(wxString::FromUTF8(tp::platform::xdg_user_dir("DESKTOP")), _("Desktop"),
+                   wxFileIconsTable::folder);
     if (roots_ & kDocuments)
         AddSection(wxString::FromUTF8(tp::platform::xdg_user_dir("DOCUMENTS")), _("My Documents"),
                    wxFileIconsTable::folder);
@@ -57,7 +59,8 @@ void CTarvelTree::SetupSections() {
         GetTreeCtrl()->Expand(computer_);
     }
     if (roots_ & kDrives) AddDriveNodes(GetRootId());
-    if (roots_ & kNetwork) network_ = AddSection(wxString(), _("Network Computers"), wxFileIconsTable::computer);
+    if (roots_ & kNetwork)
+        network_ = AddSection(wxString(), _("Network Computers"), wxFileIconsTable::computer);
 }
 
 void CTarvelTree::AddDriveNodes(wxTreeItemId parent) {
@@ -77,11 +80,13 @@ void CTarvelTree::AddNetworkNodes(wxTreeItemId parent) {
     for (const tp::platform::NetworkPlace& p : tp::platform::list_network(uri)) {
         wxString path = wxString::FromUTF8(p.uri);
         if (!path.StartsWith("smb://", &path)) continue;
-        while (path.EndsWith("/")) path.RemoveLast();
+        while (path.EndsWith("/"))
+            path.RemoveLast();
         path = "//" + path;
         const wxString label = wxString::FromUTF8(p.name);
-        wxTreeItemId node = AppendItem(parent, label, parent == network_ ? wxFileIconsTable::computer : wxFileIconsTable::folder,
-                                       -1, new wxDirItemData(path, label, true));
+        wxTreeItemId node = AppendItem(
+            parent, label, parent == network_ ? wxFileIconsTable::computer : wxFileIconsTable::folder, -1,
+            new wxDirItemData(path, label, true));
         GetTreeCtrl()->SetItemHasChildren(node);
     }
 }
@@ -90,16 +95,18 @@ void CTarvelTree::ExpandDir(wxTreeItemId parent) {
     auto* data = static_cast<wxDirItemData*>(GetTreeCtrl()->GetItemData(parent));
     const bool computer = parent == computer_;
     // A network computer is "//host"; its shares and their folders are ordinary folders.
-    const bool network = parent == network_ ||
-                         (data && data->m_path.StartsWith("//") && data->m_path.Mid(2).Find('/') == wxNOT_FOUND);
+    const bool network = parent == network_ || (data && data->m_path.StartsWith("//") &&
+                                                data->m_path.Mid(2).Find('/') == wxNOT_FOUND);
     if (!data || (!computer && !network)) {
         wxGenericDirCtrl::ExpandDir(parent);
         return;
     }
     if (data->m_isExpanded) return;
     data->m_isExpanded = true;
-    if (computer) AddDriveNodes(parent);
-    else AddNetworkNodes(parent);
+    if (computer)
+        AddDriveNodes(parent);
+    else
+        AddNetworkNodes(parent);
     if (!GetTreeCtrl()->ItemHasChildren(parent) || GetTreeCtrl()->GetChildrenCount(parent, false) == 0)
         GetTreeCtrl()->SetItemHasChildren(parent, false);
 }
@@ -116,8 +123,7 @@ wxTreeItemId CTarvelTree::FindChild(wxTreeItemId parent, const wxString& path, b
         auto* data = static_cast<wxDirItemData*>(GetTreeCtrl()->GetItemData(child));
         if (!data || data->m_path.empty()) continue;
         const wxString have = comparable(data->m_path);
-        const bool prefix = have == "/" ? want.StartsWith("/")
-                                        : want == have || want.StartsWith(have + "/");
+        const bool prefix = have == "/" ? want.StartsWith("/") : want == have || want.StartsWith(have + "/");
         if (prefix && (!best.IsOk() || have.length() > best_length)) {
             best = child;
             best_length = have.length();
@@ -132,7 +138,9 @@ wxTreeItemId CTarvelTree::FindChild(wxTreeItemId parent, const wxString& path, b
     return best;
 }
 
-bool CTarvelTree::IsSpecialNode(wxTreeItemId id) const { return id == computer_ || id == network_; }
+bool CTarvelTree::IsSpecialNode(wxTreeItemId id) const {
+    return id == computer_ || id == network_;
+}
 
 wxString CTarvelTree::GetTreePath() const {
     const wxTreeItemId sel = GetTreeCtrl()->GetSelection();
@@ -165,8 +173,8 @@ void CTarvelTree::OnBeginEdit(wxTreeEvent& event) {
     const wxTreeItemId item = event.GetItem();
     const wxTreeItemId parent = GetTreeCtrl()->GetItemParent(item);
     auto* data = static_cast<wxDirItemData*>(GetTreeCtrl()->GetItemData(item));
-    if (parent == GetRootId() || parent == computer_ || IsSpecialNode(item) || (data && data->m_path.StartsWith("//") &&
-                                                                               data->m_path.Mid(2).Freq('/') <= 1)) {
+    if (parent == GetRootId() || parent == computer_ || IsSpecialNode(item) ||
+        (data && data->m_path.StartsWith("//") && data->m_path.Mid(2).Freq('/') <= 1)) {
         event.Veto();
         return;
     }

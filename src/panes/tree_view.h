@@ -19,7 +19,14 @@
 
 class CTarvelTree : public wxGenericDirCtrl {
   public:
-    enum Roots : int { kHome = 0x01, kDesktop = 0x02, kDocuments = 0x04, kComputer = 0x08, kDrives = 0x10, kNetwork = 0x20 };
+    enum Roots : int {
+        kHome = 0x01,
+        kDesktop = 0x02,
+        kDocuments = 0x04,
+        kComputer = 0x08,
+        kDrives = 0x10,
+        kNetwork = 0x20
+    };
     static constexpr int kDefaultRoots = 0x2E;
 
     CTarvelTree(wxWindow* parent, wxWindowID id, const std::vector<tp::platform::Volume>& drives,

@@ -9,11 +9,11 @@
 namespace tp::platform {
 
 struct MountEntry {
-    std::string mount_point; // absolute, escapes undone
-    std::string root;        // the folder of the file system that is mounted there ("/" mostly)
-    std::string fs_type;     // "ext4", "vfat", "iso9660", "tmpfs", "fuse.sshfs", ...
-    std::string source;      // "/dev/sda1", "tmpfs", "server:/export", ...
-    std::string options;     // the mount's own options ("rw,relatime")
+    std::string mount_point;       // absolute, escapes undone
+    std::string root;              // the folder of the file system that is mounted there ("/" mostly)
+    std::string fs_type;           // "ext4", "vfat", "iso9660", "tmpfs", "fuse.sshfs", ...
+    std::string source;            // "/dev/sda1", "tmpfs", "server:/export", ...
+    std::string options;           // the mount's own options ("rw,relatime")
     unsigned major = 0, minor = 0; // the device number of the file system
     bool read_only = false;
 };

@@ -7,14 +7,16 @@ namespace tp::platform {
 std::vector<NetworkPlace> list_network(const std::string& uri) {
     std::vector<NetworkPlace> places;
     GFile* place = g_file_new_for_uri(uri.c_str());
-    GFileEnumerator* e = g_file_enumerate_children(place, "standard::display-name,standard::target-uri,standard::name",
-                                                   G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    GFileEnumerator* e =
+        g_file_enumerate_children(place, "standard::display-name,standard::target-uri,standard::name",
+                                  G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     if (e) {
         while (GFileInfo* info = g_file_enumerator_next_file(e, nullptr, nullptr)) {
             NetworkPlace p;
             p.name = g_file_info_get_display_name(info);
             const char* target = g_file_info_get_attribute_string(info, G_FILE_ATTRIBUTE_STANDARD_TARGET_URI);
-            if (target) p.uri = target;
+            if (target)
+                p.uri = target;
             else {
                 GFile* child = g_file_get_child(place, g_file_info_get_name(info));
                 char* child_uri = g_file_get_uri(child);

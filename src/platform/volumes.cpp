@@ -22,25 +22,27 @@ namespace tp::platform {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 // File systems of the kernel and of the desktop's plumbing: never drives.
 bool is_pseudo(const std::string& type) {
     static constexpr std::string_view kPseudo[] = {
-        "proc",   "sysfs",      "devtmpfs",   "devpts",     "cgroup",      "cgroup2",         "securityfs",
-        "debugfs", "tracefs",   "configfs",   "fusectl",    "mqueue",      "hugetlbfs",       "pstore",
-        "bpf",    "autofs",     "binfmt_misc", "efivarfs",  "rpc_pipefs",  "nsfs",            "selinuxfs",
-        "nfsd",   "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs"};
+        "proc",    "sysfs",           "devtmpfs",    "devpts",    "cgroup",     "cgroup2",   "securityfs",
+        "debugfs", "tracefs",         "configfs",    "fusectl",   "mqueue",     "hugetlbfs", "pstore",
+        "bpf",     "autofs",          "binfmt_misc", "efivarfs",  "rpc_pipefs", "nsfs",      "selinuxfs",
+        "nfsd",    "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs"};
     return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
 }
 
 // The system's own folders: a volume mounted there is part of the system, not a drive.
 bool is_system_folder(const std::string& mp) {
     static constexpr std::string_view kSystem[] = {
-        "/bin",  "/boot",     "/dev",     "/efi",     "/etc",      "/home",     "/lib",      "/lib32",
-        "/lib64", "/libexec", "/media",   "/mnt",     "/net",      "/opt",      "/proc",     "/rescue",
-        "/root", "/run",      "/sbin",    "/srv",     "/sys",      "/tmp",      "/usr",      "/usr/local",
-        "/var",  "/var/log",  "/var/tmp", "/var/lib", "/var/cache", "/snap"};
+        "/bin",   "/boot",    "/dev",     "/efi",     "/etc",       "/home", "/lib",  "/lib32",
+        "/lib64", "/libexec", "/media",   "/mnt",     "/net",       "/opt",  "/proc", "/rescue",
+        "/root",  "/run",     "/sbin",    "/srv",     "/sys",       "/tmp",  "/usr",  "/usr/local",
+        "/var",   "/var/log", "/var/tmp", "/var/lib", "/var/cache", "/snap"};
     if (std::find(std::begin(kSystem), std::end(kSystem), mp) != std::end(kSystem)) return true;
     for (std::string_view below : {"/proc/", "/sys/", "/dev/", "/boot/", "/snap/", "/var/lib/", "/usr/"}) {
         if (starts_with(mp, below)) return true;
@@ -50,12 +52,14 @@ bool is_system_folder(const std::string& mp) {
 
 bool is_network_type(const std::string& type) {
     static constexpr std::string_view kNetwork[] = {
-        "nfs",   "nfs4",         "cifs",       "smb3",        "smbfs",  "ncpfs",          "afs",
-        "ceph",  "glusterfs",    "fuse.sshfs", "sshfs",       "davfs",  "fuse.glusterfs", "fuse.rclone"};
+        "nfs",  "nfs4",      "cifs",       "smb3",  "smbfs", "ncpfs",          "afs",
+        "ceph", "glusterfs", "fuse.sshfs", "sshfs", "davfs", "fuse.glusterfs", "fuse.rclone"};
     return std::find(std::begin(kNetwork), std::end(kNetwork), type) != std::end(kNetwork);
 }
 
-bool has_hidden_component(std::string_view path) { return path.find("/.") != std::string_view::npos; }
+bool has_hidden_component(std::string_view path) {
+    return path.find("/.") != std::string_view::npos;
+}
 
 std::string read_line(const std::string& path) {
     std::ifstream in(path);
@@ -83,7 +87,8 @@ std::string sys_block_folder(const MountEntry& m, const std::string& sys_root) {
 int notice_flags(const Volume& v) {
     int flags = 0;
     if (v.usb) flags |= kVolumeUsb;
-    if (v.kind == VolumeKind::Removable || v.kind == VolumeKind::CdRom || v.kind == VolumeKind::Floppy || v.loop)
+    if (v.kind == VolumeKind::Removable || v.kind == VolumeKind::CdRom || v.kind == VolumeKind::Floppy ||
+        v.loop)
         flags |= kVolumeMedia;
     if (v.kind == VolumeKind::Network) flags |= kVolumeNetwork;
     return flags;
@@ -134,14 +139,17 @@ std::vector<Volume> volumes_from_table(const std::vector<MountEntry>& table, con
                                        const std::string& sys_root) {
     // The last mount at a mount point is the visible one.
     std::map<std::string, size_t> visible;
-    for (size_t i = 0; i < table.size(); ++i) visible[table[i].mount_point] = i;
+    for (size_t i = 0; i < table.size(); ++i)
+        visible[table[i].mount_point] = i;
     std::vector<Volume> volumes;
     for (size_t i = 0; i < table.size(); ++i) {
         const MountEntry& m = table[i];
         if (visible[m.mount_point] != i || !is_drive(m, home)) continue;
         Volume v = describe_mount(m, sys_root);
-        if (v.mount_point == "/") volumes.insert(volumes.begin(), std::move(v));
-        else volumes.push_back(std::move(v));
+        if (v.mount_point == "/")
+            volumes.insert(volumes.begin(), std::move(v));
+        else
+            volumes.push_back(std::move(v));
     }
     return volumes;
 }
@@ -177,7 +185,8 @@ void add_gio_mounts(std::vector<Volume>& volumes) {
         const std::string path = take_string(root.p ? g_file_get_path(root.p) : nullptr);
         if (path.empty()) continue;
         const std::string name = take_string(g_mount_get_name(mount));
-        auto it = std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.mount_point == path; });
+        auto it = std::find_if(volumes.begin(), volumes.end(),
+                               [&](const Volume& v) { return v.mount_point == path; });
         if (it == volumes.end()) {
             // GVfs serves these through its own file system; the mount table only has that.
             Volume v;
@@ -206,7 +215,8 @@ std::vector<Volume> list_volumes() {
 const Volume* volume_of(const std::vector<Volume>& volumes, const std::string& path) {
     const Volume* best = nullptr;
     for (const Volume& v : volumes) {
-        if (is_under_mount(path, v.mount_point) && (!best || v.mount_point.size() > best->mount_point.size())) best = &v;
+        if (is_under_mount(path, v.mount_point) && (!best || v.mount_point.size() > best->mount_point.size()))
+            best = &v;
     }
     return best;
 }
@@ -222,7 +232,8 @@ std::vector<VolumeNotice> diff_volumes(const std::vector<Volume>& before, const 
     }
     for (const Volume& v : after) {
         auto old = find(before, v.mount_point);
-        if (old != before.end() && (old->source != v.source || old->label != v.label || old->fs_type != v.fs_type))
+        if (old != before.end() &&
+            (old->source != v.source || old->label != v.label || old->fs_type != v.fs_type))
             notices.push_back({VolumeChange::MediaChanged, v, notice_flags(v), true});
     }
     for (const Volume& v : after) {

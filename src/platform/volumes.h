@@ -63,8 +63,8 @@ const Volume* volume_of(const std::vector<Volume>& volumes, const std::string& p
 enum class VolumeChange { Added, Removed, MediaChanged };
 struct VolumeNotice {
     VolumeChange change;
-    Volume volume;     // as it is now (as it was, for Removed)
-    int flags = 0;     // notice_flags of the volume
+    Volume volume;         // as it is now (as it was, for Removed)
+    int flags = 0;         // notice_flags of the volume
     bool inserted = false; // MediaChanged: a medium is there now
 };
 // Removed drives first, then changed media (same mount point, another device, label or file

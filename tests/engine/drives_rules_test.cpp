@@ -16,9 +16,11 @@ using tp::platform::VolumeNotice;
 
 TEST(DrivesHistory, MostRecentFirstWithoutRootsAndAtMost25) {
     CPathHistory h;
-    for (const char* p : {"/srv/a", "", "/", "D:", "D:\\", "/srv/b", "/srv/a"}) h.add(p);
+    for (const char* p : {"/srv/a", "", "/", "D:", "D:\\", "/srv/b", "/srv/a"})
+        h.add(p);
     EXPECT_EQ(h.entries(), (std::vector<wxString>{"/srv/a", "/srv/b"}));
-    for (int i = 0; i < 30; ++i) h.add(wxString::Format("/p%d", i));
+    for (int i = 0; i < 30; ++i)
+        h.add(wxString::Format("/p%d", i));
     ASSERT_EQ(h.entries().size(), 25u);
     EXPECT_EQ(h.entries().front(), "/p29");
     EXPECT_EQ(h.entries().back(), "/p5");
@@ -101,7 +103,8 @@ TEST(DrivesRules, PaneReactions) {
         const char* what;
     } cases[] = {
         {notice(VolumeChange::Added, usb), active, all, A::OpenRoot, "USB stick opens in the active pane"},
-        {notice(VolumeChange::Added, usb), other_has_it, all, A::ActivateOther, "the other pane has it already"},
+        {notice(VolumeChange::Added, usb), other_has_it, all, A::ActivateOther,
+         "the other pane has it already"},
         {notice(VolumeChange::Added, usb), both, all, A::OpenRoot, "both on it: this pane opens it"},
         {notice(VolumeChange::Added, usb), inactive, all, A::None, "only the active pane acts"},
         {notice(VolumeChange::Added, usb), hidden, all, A::None, "a hidden pane does nothing"},
@@ -112,8 +115,10 @@ TEST(DrivesRules, PaneReactions) {
         {notice(VolumeChange::Removed, usb), active, all, A::None, "removed elsewhere"},
         {notice(VolumeChange::Removed, usb), busy, all, A::None, "busy panes stay"},
         {notice(VolumeChange::MediaChanged, cd, true), active, all, A::OpenRoot, "disc inserted"},
-        {notice(VolumeChange::MediaChanged, cd, true), active, no_cd, A::None, "disc inserted, CD option off"},
+        {notice(VolumeChange::MediaChanged, cd, true), active, no_cd, A::None,
+         "disc inserted, CD option off"},
         {notice(VolumeChange::MediaChanged, cd, false), on_it, no_cd, A::OpenFallback, "disc taken out"},
     };
-    for (const Case& c : cases) EXPECT_EQ(pane_reaction(c.n, c.pane, c.options), c.want) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(pane_reaction(c.n, c.pane, c.options), c.want) << c.what;
 }

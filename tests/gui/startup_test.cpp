@@ -85,6 +85,23 @@ std::string find_window() {
     return id;
 }
 
+// A visible window of the program other than `main` (a dialog), or empty.
+std::string other_window(const std::string& main) {
+    for (int i = 0; i < 50; ++i) {
+        auto r = tp::test::run({"xdotool", "search", "--onlyvisible", "--name", "^wxTwinpane$"});
+        size_t at = 0;
+        while (at < r.out.size()) {
+            const size_t end = r.out.find('\n', at);
+            const std::string id = r.out.substr(at, end - at);
+            if (!id.empty() && id != main) return id;
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
 void press(const std::string& window, const std::string& key) {
     tp::test::run({"xdotool", "windowfocus", "--sync", window});
     tp::test::run({"xdotool", "key", key});
@@ -104,7 +121,8 @@ TEST(Startup, OpensAWindowClosesWithF10AndKeepsTheSettings) {
     Sandbox box;
     const fs::path log = box.dir.path() / "tpn.log";
     const fs::path ini = box.home() / "wxTwinpane.ini";
-    tp::test::write_file(ini, "[Test]\nLogExit=1\n[Debug]\nLogPath=" + log.string() + "\n");
+    // Without the tray question at exit (Confirm/EnableTray 0 and the stored answer "no").
+    tp::test::write_file(ini, "[Test]\nLogExit=1\n[Debug]\nLogPath=" + log.string() + "\n[Confirm]\nEnableTray=0\n");
     {
         Program program(box);
         ASSERT_TRUE(program.started());
@@ -134,6 +152,10 @@ TEST(Startup, WithoutAnIniTheUserStoreIsUsed) {
     const std::string window = find_window();
     ASSERT_FALSE(window.empty());
     press(window, "F10");
+    // Closing asks whether to go to the tray; its default answer, No, lets the program end.
+    const std::string question = other_window(window);
+    ASSERT_FALSE(question.empty()) << "no tray question";
+    press(question, "Return");
     EXPECT_EQ(program.wait(20), 0);
     const std::string stored = tp::test::read_file(box.store());
     EXPECT_NE(stored.find("[Settings]"), std::string::npos) << stored;

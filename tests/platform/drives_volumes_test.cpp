@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-MountEntry mount(const std::string& mp, const std::string& type, const std::string& source, const std::string& root = "/") {
+MountEntry mount(const std::string& mp, const std::string& type, const std::string& source,
+                 const std::string& root = "/") {
     MountEntry m;
     m.mount_point = mp;
     m.fs_type = type;
@@ -84,13 +85,15 @@ TEST(DrivesMountTable, WhichMountsAreDrives) {
         {mount("/work", "ext4", "/dev/vda", "/var/lib/volumes/work"), false},
         {mount("/etc/hosts", "ext4", "/dev/vda", "/var/lib/hosts"), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_drive(c.m, home), c.drive) << c.m.mount_point;
+    for (const Case& c : cases)
+        EXPECT_EQ(is_drive(c.m, home), c.drive) << c.m.mount_point;
 }
 
 TEST(DrivesMountTable, KindsFromFileSystemsDevicesAndSysfs) {
     // A fake sysfs: sdb hangs on a USB bus and is removable, sda is a fixed disk.
     tp::test::TempDir sys;
-    const fs::path usb = sys / "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb";
+    const fs::path usb =
+        sys / "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb";
     const fs::path sata = sys / "devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda";
     fs::create_directories(usb / "sdb1");
     fs::create_directories(sata / "sda2");
@@ -125,11 +128,10 @@ TEST(DrivesMountTable, KindsFromFileSystemsDevicesAndSysfs) {
 }
 
 TEST(DrivesMountTable, OneDrivePerMountPointRootFirst) {
-    const auto table = parse_mountinfo(
-        "40 28 8:17 / /media/u/A rw - vfat /dev/sdb1 rw\n"
-        "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-        "41 40 8:33 / /media/u/A rw - ext4 /dev/sdc1 rw\n"
-        "22 28 0:21 / /proc rw - proc proc rw\n");
+    const auto table = parse_mountinfo("40 28 8:17 / /media/u/A rw - vfat /dev/sdb1 rw\n"
+                                       "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                                       "41 40 8:33 / /media/u/A rw - ext4 /dev/sdc1 rw\n"
+                                       "22 28 0:21 / /proc rw - proc proc rw\n");
     const auto volumes = volumes_from_table(table, "/home/u", "/nonexistent");
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[0].mount_point, "/");
@@ -139,11 +141,13 @@ TEST(DrivesMountTable, OneDrivePerMountPointRootFirst) {
 }
 
 TEST(DrivesMountTable, DiffGivesRemovedChangedAndAdded) {
-    const std::vector<Volume> before = {volume("/", "/dev/vda"), volume("/media/u/S", "/dev/sdb1", VolumeKind::Removable),
+    const std::vector<Volume> before = {volume("/", "/dev/vda"),
+                                        volume("/media/u/S", "/dev/sdb1", VolumeKind::Removable),
                                         volume("/media/u/CD", "/dev/sr0", VolumeKind::CdRom)};
     Volume other_disc = volume("/media/u/CD", "/dev/sr0", VolumeKind::CdRom);
     other_disc.label = "DISC2";
-    const std::vector<Volume> after = {volume("/", "/dev/vda"), other_disc, volume("/data", "srv:/x", VolumeKind::Network)};
+    const std::vector<Volume> after = {volume("/", "/dev/vda"), other_disc,
+                                       volume("/data", "srv:/x", VolumeKind::Network)};
     const auto notices = diff_volumes(before, after);
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0].change, VolumeChange::Removed);
@@ -176,7 +180,8 @@ TEST(DrivesMountTable, RealMountIsListedAndWatched) {
             GTEST_SKIP() << "mount refused here";
         }
         auto wait_for = [&](int n) {
-            for (int i = 0; i < 200 && changes < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 200 && changes < n; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return changes >= n;
         };
         EXPECT_TRUE(wait_for(1));
@@ -190,6 +195,8 @@ TEST(DrivesMountTable, RealMountIsListedAndWatched) {
         EXPECT_TRUE(wait_for(seen + 1));
         EXPECT_EQ(volume_of(list_volumes(), point.string() + "/file")->mount_point, "/");
     }
-    if (old_home) setenv("HOME", saved.c_str(), 1);
-    else unsetenv("HOME");
+    if (old_home)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
