@@ -623,9 +623,9 @@ void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice,
     const bool shown = IsShownOnScreen();
     const wxString root = wxString::FromUTF8(notice.volume.mount_point);
     // The active pane decides first: it may hand the new drive to the other pane.
-    for (int side : {active_, 1 - active_}) {
-        tp::panes::PaneSituation s{side == active_, shown && IsPaneShown(side), on[side], on[1 - side],
-                                   false};
+    const int active = active_;
+    for (int side : {active, 1 - active}) {
+        tp::panes::PaneSituation s{side == active, shown && IsPaneShown(side), on[side], on[1 - side], false};
         switch (tp::panes::pane_reaction(notice, s, options)) {
         case tp::panes::DriveAction::OpenRoot:
             OpenInPane(side, root);

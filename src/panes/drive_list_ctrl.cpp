@@ -22,20 +22,13 @@ CDriveListCtrl::CDriveListCtrl() {
     Init();
 }
 
-CDriveListCtrl::CDriveListCtrl(wxWindow* parent, wxWindowID id) {
-    Init();
-    Create(parent, id);
-}
+void CDriveListCtrl::Init() { tip_timer_.SetOwner(this); }
 
-void CDriveListCtrl::Init() {
-    tip_timer_.SetOwner(this);
-}
-
-bool CDriveListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                            long style, const wxValidator& validator, const wxString& name) {
-    if (!wxListCtrl::Create(parent, id, pos, size, style | wxLC_REPORT | wxLC_SINGLE_SEL, validator, name))
-        return false;
-    const wxSize icon = wxArtProvider::GetSizeHint(wxART_LIST);
+void CDriveListCtrl::Setup() {
+    // The resources create the list through the base class: the rest is set up on first use.
+    if (set_up_) return;
+    set_up_ = true;
+    const wxSize icon = FromDIP(wxSize(16, 16));
     auto* images = new wxImageList(icon.x, icon.y, true, 5);
     // In the order of tp::panes::DriveIcon, then the folder of history rows.
     for (const wxArtID art : {wxART_FLOPPY, wxART_REMOVABLE, wxART_CDROM, wxART_HARDDISK, wxART_FOLDER})
@@ -45,12 +38,12 @@ bool CDriveListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     Bind(wxEVT_TIMER, &CDriveListCtrl::OnTipTimer, this, tip_timer_.GetId());
     Bind(wxEVT_MENU, &CDriveListCtrl::OnCopy, this, wxID_COPY);
     Bind(wxEVT_KEY_DOWN, &CDriveListCtrl::OnKey, this);
-    return true;
 }
 
 void CDriveListCtrl::Fill(const std::vector<tp::platform::Volume>& drives,
                           const std::vector<wxString>& history) {
     wxBusyCursor busy;
+    Setup();
     drives_ = drives;
     folders_ = history;
     ClearAll();

@@ -14,12 +14,8 @@
 
 class CDriveListCtrl : public wxListCtrl {
   public:
+    // Made by the resources (a report list with single selection, `list` of the drive panels).
     CDriveListCtrl();
-    CDriveListCtrl(wxWindow* parent, wxWindowID id);
-    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxLC_REPORT | wxLC_SINGLE_SEL,
-                const wxValidator& validator = wxDefaultValidator, const wxString& name = wxListCtrlNameStr);
-
     // Clears the list, sets its columns, adds the drives and then the folders of `history`, and
     // selects the first row.
     void Fill(const std::vector<tp::platform::Volume>& drives, const std::vector<wxString>& history = {});
@@ -36,6 +32,7 @@ class CDriveListCtrl : public wxListCtrl {
 
   private:
     void Init();
+    void Setup();
     void OnMotion(wxMouseEvent& event);
     void OnTipTimer(wxTimerEvent&);
     void OnCopy(wxCommandEvent&);
@@ -45,6 +42,7 @@ class CDriveListCtrl : public wxListCtrl {
     std::vector<wxString> folders_;
     wxTimer tip_timer_;
     long tip_row_ = -1;
+    bool set_up_ = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CDriveListCtrl);
 };

@@ -1,113 +1,19 @@
 // The real program started as a process under the test's display.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "gui/program_support.h"
 #include "support/test_env.h"
 
-extern char** environ;
-
-namespace {
-
 namespace fs = std::filesystem;
-using tp::test::TempDir;
-
-// A home, configuration, data and temporary folder of its own for each start.
-struct Sandbox {
-    TempDir dir;
-    fs::path home() const { return dir.path() / "home"; }
-    fs::path store() const { return dir.path() / "config/wxTwinpane/wxTwinpane/V01.00.00.conf"; }
-    fs::path tmp() const { return dir.path() / "tmp"; }
-    Sandbox() {
-        fs::create_directories(home());
-        fs::create_directories(tmp());
-    }
-    std::vector<std::string> env() const {
-        std::vector<std::string> e = {"HOME=" + home().string(), "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
-                                      "XDG_DATA_HOME=" + (dir.path() / "data").string(), "TMPDIR=" + tmp().string()};
-        for (char** v = environ; *v; ++v) {
-            std::string s = *v;
-            if (s.rfind("HOME=", 0) && s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("TMPDIR=", 0))
-                e.push_back(s);
-        }
-        return e;
-    }
-};
-
-class Program {
-  public:
-    Program(const Sandbox& box, std::vector<std::string> args = {}) {
-        args.insert(args.begin(), TP_TWINPANE_EXE);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        env_ = box.env();
-        for (auto& e : env_) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, TP_TWINPANE_EXE, nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    // The exit status, or -1 when it did not end within `seconds` or was killed.
-    int wait(int seconds) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::vector<std::string> env_;
-};
-
-// The id of the program's visible main window, or empty when it does not appear.
-std::string find_window() {
-    auto r = tp::test::run({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^wxTwinpane$"});
-    std::string id = r.out.substr(0, r.out.find('\n'));
-    return id;
-}
-
-// A visible window of the program other than `main` (a dialog), or empty.
-std::string other_window(const std::string& main) {
-    for (int i = 0; i < 50; ++i) {
-        auto r = tp::test::run({"xdotool", "search", "--onlyvisible", "--name", "^wxTwinpane$"});
-        size_t at = 0;
-        while (at < r.out.size()) {
-            const size_t end = r.out.find('\n', at);
-            const std::string id = r.out.substr(at, end - at);
-            if (!id.empty() && id != main) return id;
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-void press(const std::string& window, const std::string& key) {
-    tp::test::run({"xdotool", "windowfocus", "--sync", window});
-    tp::test::run({"xdotool", "key", key});
-}
-
-} // namespace
+using tp::test::find_window;
+using tp::test::other_window;
+using tp::test::press;
+using tp::test::Program;
+using tp::test::Sandbox;
 
 TEST(Startup, HelpPrintsTheUsageAndExitsZero) {
     auto r = tp::test::run({TP_TWINPANE_EXE, "--help"});

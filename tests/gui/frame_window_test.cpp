@@ -1,0 +1,144 @@
+// The main window as a process on displays of given sizes: where it opens, what it keeps of its
+// rectangle and state across starts, and how it looks (screenshots kept in the build folder).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "gui/frame_xserver.h"
+#include "gui/program_support.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+using tp::test::find_window;
+using tp::test::press;
+using tp::test::Program;
+using tp::test::Sandbox;
+using tp::test::XServer;
+
+namespace {
+
+// Without the tray question at exit.
+constexpr const char* kNoTrayQuestion = "[Confirm]\nEnableTray=0\n";
+
+std::map<std::string, int> geometry(const std::string& display, const std::string& window) {
+    auto r = tp::test::run({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window});
+    std::map<std::string, int> g;
+    std::smatch m;
+    std::string out = r.out;
+    const std::regex line("([A-Z]+)=(-?[0-9]+)");
+    while (std::regex_search(out, m, line)) {
+        g[m[1]] = std::stoi(m[2]);
+        out = m.suffix();
+    }
+    return g;
+}
+
+std::string stored_state(const Sandbox& box) {
+    const std::string ini = tp::test::read_file(box.home() / "wxTwinpane.ini");
+    const size_t at = ini.find("Twinpane=");
+    return at == std::string::npos ? std::string() : ini.substr(at + 9, ini.find('\n', at) - at - 9);
+}
+
+// Starts the program, waits for its window, runs `check`, then ends it with F10.
+template <class Check> void run_once(const Sandbox& box, const std::vector<std::string>& args, Check check) {
+    Program program(box, args);
+    ASSERT_TRUE(program.started());
+    const std::string window = find_window(box.display);
+    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    check(window);
+    press(window, "F10", box.display);
+    EXPECT_EQ(program.wait(20), 0);
+}
+
+} // namespace
+
+TEST(FrameWindow, WithoutAStoredRectangleNinetyPercentCentredThenKeptAndClamped) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("Xvfb");
+    XServer x(1600, 1000);
+    ASSERT_TRUE(x.ok());
+    Sandbox box;
+    box.display = x.display();
+    tp::test::write_file(box.home() / "wxTwinpane.ini", kNoTrayQuestion);
+    run_once(box, {}, [&](const std::string& window) {
+        auto g = geometry(x.display(), window);
+        EXPECT_EQ(g["X"], 80);
+        EXPECT_EQ(g["Y"], 50);
+        EXPECT_EQ(g["WIDTH"], 1440);
+        EXPECT_EQ(g["HEIGHT"], 900);
+    });
+    EXPECT_EQ(stored_state(box), "0,80,50,1440,900");
+    const std::string ini = tp::test::read_file(box.home() / "wxTwinpane.ini");
+    EXPECT_NE(ini.find("WndPos1=layout2|name=tb0;"), std::string::npos) << ini;
+
+    // A rectangle stored on a larger display comes back whole on this one.
+    tp::test::write_file(box.home() / "wxTwinpane.ini",
+                         std::string(kNoTrayQuestion) + "[WndPos]\nTwinpane=0,1700,900,2400,1500\n");
+    run_once(box, {"--sdi"}, [&](const std::string& window) {
+        auto g = geometry(x.display(), window);
+        EXPECT_EQ(g["X"], 0);
+        EXPECT_EQ(g["Y"], 0);
+        EXPECT_EQ(g["WIDTH"], 1600);
+        EXPECT_EQ(g["HEIGHT"], 1000);
+    });
+    EXPECT_EQ(stored_state(box), "0,0,0,1600,1000");
+}
+
+TEST(FrameWindow, MaximisedComesBackMaximisedWithItsNormalRectangle) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    XServer x(1600, 1000);
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.start_window_manager());
+    Sandbox box;
+    box.display = x.display();
+    tp::test::write_file(box.home() / "wxTwinpane.ini", std::string(kNoTrayQuestion) + "[WndPos]\nTwinpane=2,100,80,900,600\n");
+    auto maximised = [&](const std::string& window) {
+        for (int i = 0; i < 50; ++i) {
+            auto r = tp::test::run({"env", "DISPLAY=" + x.display(), "xprop", "-id", window, "_NET_WM_STATE"});
+            if (r.out.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    run_once(box, {}, [&](const std::string& window) { EXPECT_TRUE(maximised(window)); });
+    EXPECT_EQ(stored_state(box), "2,100,80,900,600");
+    run_once(box, {}, [&](const std::string& window) {
+        ASSERT_TRUE(maximised(window));
+        tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "windowstate", "--remove", "MAXIMIZED_VERT,MAXIMIZED_HORZ",
+                       window});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        auto g = geometry(x.display(), window);
+        EXPECT_NEAR(g["WIDTH"], 900, 20);
+        EXPECT_NEAR(g["HEIGHT"], 600, 40);
+    });
+    EXPECT_EQ(stored_state(box).substr(0, 2), "0,");
+}
+
+TEST(FrameWindow, ScreenshotsOfBothFramesAtTwoSizes) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("import");
+    const fs::path folder = fs::path(TP_BINARY_DIR) / "screenshots";
+    fs::create_directories(folder);
+    for (auto [w, h] : {std::pair(1024, 768), std::pair(1920, 1080)}) {
+        for (const std::string kind : {"mdi", "sdi"}) {
+            XServer x(w, h);
+            ASSERT_TRUE(x.ok());
+            Sandbox box;
+            box.display = x.display();
+            tp::test::write_file(box.home() / "wxTwinpane.ini", std::string(kNoTrayQuestion) + "[WndPos]\nTwinpane=0,0,0," +
+                                                                     std::to_string(w) + "," + std::to_string(h) + "\n");
+            run_once(box, kind == "sdi" ? std::vector<std::string>{"--sdi"} : std::vector<std::string>{},
+                     [&](const std::string& window) {
+                         auto g = geometry(x.display(), window);
+                         EXPECT_EQ(g["WIDTH"], w);
+                         EXPECT_EQ(g["HEIGHT"], h);
+                         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                         const fs::path png = folder / ("frame_" + kind + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+                         EXPECT_TRUE(x.screenshot(png.string())) << png;
+                     });
+        }
+    }
+}

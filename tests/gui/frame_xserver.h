@@ -1,0 +1,33 @@
+// An X server of the test's own (Xvfb) with a given screen size, optionally with a window
+// manager, for tests that need a particular display.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tp::test {
+
+class XServer {
+  public:
+    // Starts Xvfb with a screen of width x height (24 bits) on a free display number.
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return !display_.empty(); }
+    // ":N"
+    const std::string& display() const { return display_; }
+    // Starts openbox on this display (false when it is not installed or does not come up).
+    bool start_window_manager();
+    // Writes a PNG of the whole screen.
+    bool screenshot(const std::string& png) const;
+
+  private:
+    pid_t server_ = -1;
+    pid_t manager_ = -1;
+    std::string display_;
+};
+
+} // namespace tp::test
