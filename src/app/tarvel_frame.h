@@ -13,6 +13,7 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -78,5 +79,7 @@ class CTarvelFrame {
     CStatusBar* status_bar_ = nullptr;
     std::vector<tp::engine::AccelEntry> accelerators_;
     wxRect normal_rect_;
+    bool maximise_pending_ = false; // a stored maximised state given to the window manager
+    std::chrono::steady_clock::time_point maximise_requested_;
     bool minimising_ = false; // our own minimise: no question for it
 };

@@ -86,9 +86,10 @@ std::string sys_block_folder(const MountEntry& m, const std::string& sys_root) {
 
 int notice_flags(const Volume& v) {
     int flags = 0;
+    // A USB stick is announced as USB alone, so that the USB option alone decides about it.
     if (v.usb) flags |= kVolumeUsb;
-    if (v.kind == VolumeKind::Removable || v.kind == VolumeKind::CdRom || v.kind == VolumeKind::Floppy ||
-        v.loop)
+    if ((v.kind == VolumeKind::Removable && !v.usb) || v.kind == VolumeKind::CdRom ||
+        v.kind == VolumeKind::Floppy || v.loop)
         flags |= kVolumeMedia;
     if (v.kind == VolumeKind::Network) flags |= kVolumeNetwork;
     return flags;

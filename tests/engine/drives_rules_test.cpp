@@ -74,7 +74,7 @@ TEST(DrivesRules, OnThatDriveMeansTheLongestMountOfAHostFolder) {
 
 TEST(DrivesRules, PaneReactions) {
     using A = DriveAction;
-    const int usb = tp::platform::kVolumeUsb | tp::platform::kVolumeMedia, cd = tp::platform::kVolumeMedia,
+    const int usb = tp::platform::kVolumeUsb, cd = tp::platform::kVolumeMedia,
               net = tp::platform::kVolumeNetwork;
     const PaneSituation active{true, true, false, false, false};
     PaneSituation other_has_it = active;
@@ -91,7 +91,6 @@ TEST(DrivesRules, PaneReactions) {
     const DevChgOptions all;
     DevChgOptions no_usb;
     no_usb.usb = false;
-    no_usb.cd = false;
     DevChgOptions no_cd;
     no_cd.cd = false;
 
@@ -108,7 +107,8 @@ TEST(DrivesRules, PaneReactions) {
         {notice(VolumeChange::Added, usb), both, all, A::OpenRoot, "both on it: this pane opens it"},
         {notice(VolumeChange::Added, usb), inactive, all, A::None, "only the active pane acts"},
         {notice(VolumeChange::Added, usb), hidden, all, A::None, "a hidden pane does nothing"},
-        {notice(VolumeChange::Added, usb), active, no_usb, A::None, "USB and CD options off"},
+        {notice(VolumeChange::Added, usb), active, no_usb, A::None, "USB option off"},
+        {notice(VolumeChange::Added, usb), active, no_cd, A::OpenRoot, "a stick is not a disc"},
         {notice(VolumeChange::Added, net), active, no_usb, A::OpenRoot, "network option still on"},
         {notice(VolumeChange::Added, 0), active, all, A::None, "a fixed disk opens nowhere"},
         {notice(VolumeChange::Removed, usb), on_it, all, A::OpenFallback, "removed under the pane"},

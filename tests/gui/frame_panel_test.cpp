@@ -199,7 +199,9 @@ TEST(FramePanel, DriveDialogOpensTheTypedFolderAndRemembersIt) {
         return dialog.GetFolderToOpen();
     };
     EXPECT_EQ(answer(typed + "/"), typed);
-    EXPECT_EQ(answer("/"), "/");
+    // A drive's root answers the drive's work folder.
+    ASSERT_FALSE(f.m->work_dir("/").empty());
+    EXPECT_EQ(answer("/"), f.m->work_dir("/"));
     tp::engine::CPathHistory history;
     history.load(*f.m->store());
     ASSERT_FALSE(history.entries().empty());

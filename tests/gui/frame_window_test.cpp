@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "gui/frame_xserver.h"
 #include "gui/program_support.h"
@@ -45,7 +46,7 @@ std::string stored_state(const Sandbox& box) {
 template <class Check> void run_once(const Sandbox& box, const std::vector<std::string>& args, Check check) {
     Program program(box, args);
     ASSERT_TRUE(program.started());
-    const std::string window = find_window(box.display);
+    const std::string window = find_window(box.display, "wxTwinpane");
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     check(window);
     press(window, "F10", box.display);
@@ -107,8 +108,9 @@ TEST(FrameWindow, MaximisedComesBackMaximisedWithItsNormalRectangle) {
     EXPECT_EQ(stored_state(box), "2,100,80,900,600");
     run_once(box, {}, [&](const std::string& window) {
         ASSERT_TRUE(maximised(window));
-        tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "windowstate", "--remove", "MAXIMIZED_VERT,MAXIMIZED_HORZ",
-                       window});
+        // A double click on the window manager's title bar restores the window.
+        tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "mousemove", "800", "8", "click", "--repeat", "2",
+                       "--delay", "80", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         auto g = geometry(x.display(), window);
         EXPECT_NEAR(g["WIDTH"], 900, 20);

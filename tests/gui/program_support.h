@@ -80,16 +80,18 @@ class Program {
     std::vector<std::string> env_;
 };
 
-// The id of the program's visible main window, or empty when it does not appear.
 // An X tool's command line, on `display` when one is given.
 inline std::vector<std::string> on_display(const std::string& display, std::vector<std::string> argv) {
     if (!display.empty()) argv.insert(argv.begin(), {"env", "DISPLAY=" + display});
     return argv;
 }
 
-inline std::string find_window(const std::string& display = {}) {
+// The id of the program's visible main window, or empty when it does not appear. The
+// multiple-document frame is titled "wxTwinpane"; the single-document one "folder - wxTwinpane
+// version", found with the `title` pattern "wxTwinpane".
+inline std::string find_window(const std::string& display = {}, const std::string& title = "^wxTwinpane$") {
     auto r = tp::test::run(
-        on_display(display, {"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^wxTwinpane$"}));
+        on_display(display, {"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}));
     std::string id = r.out.substr(0, r.out.find('\n'));
     return id;
 }

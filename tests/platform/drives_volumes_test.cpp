@@ -111,7 +111,7 @@ TEST(DrivesMountTable, KindsFromFileSystemsDevicesAndSysfs) {
     Volume stick = describe(mount("/media/u/S", "vfat", "/nonexistent/sdb1"), 8, 17);
     EXPECT_EQ(stick.kind, VolumeKind::Removable);
     EXPECT_TRUE(stick.usb);
-    EXPECT_EQ(notice_flags(stick), kVolumeUsb | kVolumeMedia);
+    EXPECT_EQ(notice_flags(stick), kVolumeUsb);
     Volume disk = describe(mount("/mnt/d", "ext4", "/nonexistent/sda2"), 8, 2);
     EXPECT_EQ(disk.kind, VolumeKind::Fixed);
     EXPECT_FALSE(disk.usb);
