@@ -148,22 +148,9 @@ void CTarvelFrame::RestoreState(tp::engine::CSettingsStore& store, bool full_scr
     if (state->state == tp::engine::kWindowMinimised)
         frame_->Iconize();
     else if (state->state == tp::engine::kWindowMaximised) {
-        // Maximised only once shown at its normal size: a window maximised before it is mapped
-        // leaves the window manager without a normal size to restore it to.
         maximise_pending_ = true;
         maximise_requested_ = std::chrono::steady_clock::now();
-        auto maximise = [this] {
-            maximise_requested_ = std::chrono::steady_clock::now();
-            frame_->Maximize();
-        };
-        if (frame_->IsShown())
-            maximise();
-        else
-            frame_->Bind(wxEVT_SHOW, [this, maximise](wxShowEvent& event) {
-                event.Skip();
-                if (!event.IsShown() || !maximise_pending_) return;
-                frame_->CallAfter(maximise);
-            });
+        frame_->Maximize();
     }
     else if (state->state == tp::engine::kWindowFullScreen && full_screen)
         wxPostEvent(frame_, wxCommandEvent(wxEVT_MENU, command_id("view_fullscreen")));
@@ -185,16 +172,29 @@ void CTarvelFrame::SaveState(tp::engine::CSettingsStore& store) {
 
 void CTarvelFrame::OnGeometry(wxEvent& event) {
     event.Skip();
+    if (!frame_->IsShown() || frame_->IsIconized() || frame_->IsFullScreen()) return;
+    if (frame_->IsMaximized()) {
+        maximise_pending_ = false;
+        was_maximised_ = true;
+        return;
+    }
     // Until the window manager has carried out a restored maximise, the window passes through
     // placements of its own (a few pixels wide, at the frame's border): they are no normal
     // rectangle. Without a window manager the maximise never comes, hence the time limit.
     if (maximise_pending_) {
-        if (!frame_->IsMaximized() && std::chrono::steady_clock::now() - maximise_requested_ < std::chrono::seconds(2))
-            return;
+        if (std::chrono::steady_clock::now() - maximise_requested_ < std::chrono::seconds(2)) return;
         maximise_pending_ = false;
     }
-    if (frame_->IsShown() && !frame_->IsIconized() && !frame_->IsMaximized() && !frame_->IsFullScreen())
-        normal_rect_ = frame_->GetRect();
+    // Leaving the maximised state the window takes its own normal rectangle back: the window
+    // manager may have recorded one of those passing placements as the size to restore.
+    if (was_maximised_) {
+        was_maximised_ = false;
+        if (frame_->GetRect() != normal_rect_) {
+            frame_->CallAfter([this, normal = normal_rect_] { frame_->SetSize(normal); });
+            return;
+        }
+    }
+    normal_rect_ = frame_->GetRect();
 }
 
 CTarvelFrame::TrayAnswer CTarvelFrame::AskTray(int message, bool& option) {

@@ -80,6 +80,7 @@ class CTarvelFrame {
     std::vector<tp::engine::AccelEntry> accelerators_;
     wxRect normal_rect_;
     bool maximise_pending_ = false; // a stored maximised state given to the window manager
+    bool was_maximised_ = false;
     std::chrono::steady_clock::time_point maximise_requested_;
     bool minimising_ = false; // our own minimise: no question for it
 };

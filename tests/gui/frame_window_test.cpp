@@ -116,7 +116,7 @@ TEST(FrameWindow, MaximisedComesBackMaximisedWithItsNormalRectangle) {
         EXPECT_NEAR(g["WIDTH"], 900, 20);
         EXPECT_NEAR(g["HEIGHT"], 600, 40);
     });
-    EXPECT_EQ(stored_state(box).substr(0, 2), "0,");
+    EXPECT_EQ(stored_state(box), "0,100,80,900,600");
 }
 
 TEST(FrameWindow, ScreenshotsOfBothFramesAtTwoSizes) {

@@ -90,10 +90,15 @@ inline std::vector<std::string> on_display(const std::string& display, std::vect
 // multiple-document frame is titled "wxTwinpane"; the single-document one "folder - wxTwinpane
 // version", found with the `title` pattern "wxTwinpane".
 inline std::string find_window(const std::string& display = {}, const std::string& title = "^wxTwinpane$") {
-    auto r = tp::test::run(
-        on_display(display, {"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}));
-    std::string id = r.out.substr(0, r.out.find('\n'));
-    return id;
+    // Polled rather than waited for with --sync: xdotool gives up on an X error when a window
+    // it looks at goes away meanwhile, as the toolkit's short-lived start-up windows do.
+    for (int i = 0; i < 300; ++i) {
+        auto r = tp::test::run(on_display(display, {"xdotool", "search", "--onlyvisible", "--name", title}));
+        const std::string id = r.out.substr(0, r.out.find('\n'));
+        if (!id.empty()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
 }
 
 // A visible window of the program other than `main` (a dialog), or empty.
