@@ -11,7 +11,11 @@
 #include <memory>
 #include <utility>
 
-#include "app/plain_frame.h"
+#include "app/frame_menu_handler.h"
+#include "app/key_bar.h"
+#include "app/mdi_child.h"
+#include "app/mdi_frame.h"
+#include "app/panel.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "gui/gui_module_support.h"
@@ -37,7 +41,7 @@ TEST(Module, FirstRunOnceThenStoredOptions) {
     ASSERT_TRUE(m);
     EXPECT_TRUE(m->first_run());
     EXPECT_EQ(m->options().copy_buffer_bytes(), 524288u);
-    ASSERT_NE(dynamic_cast<CPlainFrame*>(wxTheApp->GetTopWindow()), nullptr);
+    ASSERT_NE(dynamic_cast<CMDIFrame*>(wxTheApp->GetTopWindow()), nullptr);
     EXPECT_EQ(wxTheApp->GetTopWindow()->GetId(), command_id("window_twinpane"));
     EXPECT_NE(m->popup_dp(), nullptr);
     EXPECT_NE(m->popup_toolbars(), nullptr);
@@ -73,10 +77,12 @@ TEST(Module, ATranslatedEntryReachesTheKeyBar) {
     auto m = start(cmd);
     ASSERT_TRUE(m);
     EXPECT_TRUE(m->translated());
-    auto* frame = dynamic_cast<CPlainFrame*>(wxTheApp->GetTopWindow());
+    auto* frame = dynamic_cast<CMDIFrame*>(wxTheApp->GetTopWindow());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->key_bar()->FindToolByIndex(0)->GetLabel(), "1 Hilfe");
-    EXPECT_EQ(frame->key_bar()->FindToolByIndex(7)->GetLabel(), wxString::FromUTF8("8 Lösch."));
+    ASSERT_NE(frame->ActiveChild(), nullptr);
+    CKeyBar* key_bar = frame->ActiveChild()->Panel()->GetKeyBar(0);
+    EXPECT_EQ(key_bar->FindToolByIndex(0)->GetLabel(), "1 Hilfe");
+    EXPECT_EQ(key_bar->FindToolByIndex(7)->GetLabel(), wxString::FromUTF8("8 Lösch."));
     // The key bar font follows the translated-language rule: built-in font 4 in place of 3.
     EXPECT_EQ(m->options().font_keybar, m->options().builtin_fonts()[4]);
     stop(m);
@@ -109,7 +115,7 @@ TEST(Module, KeysOfTheFrameReachTheirCommands) {
     ModuleSandbox box;
     auto m = start();
     ASSERT_TRUE(m);
-    auto* frame = dynamic_cast<CPlainFrame*>(wxTheApp->GetTopWindow());
+    auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow());
     ASSERT_NE(frame, nullptr);
     std::vector<wxString> reached;
     for (const char* name : {"quick_key", "mode_quick", "file_copy", "disable9"}) {
