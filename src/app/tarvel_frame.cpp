@@ -12,6 +12,7 @@
 
 #include "app/accelerators.h"
 #include "app/command_router.h"
+#include "app/favorites.h"
 #include "app/frame_menu_handler.h"
 #include "app/panel.h"
 #include "app/status_bar.h"
@@ -83,6 +84,7 @@ void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
         }
         for (size_t i = 0; i < bar->GetMenuCount(); ++i)
             tp::app::show_keys_in_menu(bar->GetMenu(i), accelerators_);
+        if (CFavorites* favorites = CFavorites::Get()) favorites->RebuildMenu(bar);
         frame_->SetMenuBar(bar);
     }
 

@@ -2,6 +2,7 @@
 // rectangle and state across starts, and how it looks (screenshots kept in the build folder).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -116,7 +117,14 @@ TEST(FrameWindow, MaximisedComesBackMaximisedWithItsNormalRectangle) {
         EXPECT_NEAR(g["WIDTH"], 900, 20);
         EXPECT_NEAR(g["HEIGHT"], 600, 40);
     });
-    EXPECT_EQ(stored_state(box), "0,100,80,900,600");
+    // Normal again, at its normal rectangle (give or take the window manager's frame).
+    int state = -1, left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(stored_state(box).c_str(), "%d,%d,%d,%d,%d", &state, &left, &top, &width, &height), 5);
+    EXPECT_EQ(state, 0);
+    EXPECT_NEAR(left, 100, 10);
+    EXPECT_NEAR(top, 80, 30);
+    EXPECT_NEAR(width, 900, 10);
+    EXPECT_NEAR(height, 600, 30);
 }
 
 TEST(FrameWindow, ScreenshotsOfBothFramesAtTwoSizes) {
