@@ -10,7 +10,8 @@ namespace tp::test {
 
 class XServer {
   public:
-    // Starts Xvfb with a screen of width x height (24 bits) on a free display number.
+    // Starts Xvfb with a screen of width x height (24 bits) on a free display number and waits
+    // until it takes connections.
     XServer(int width, int height);
     ~XServer();
     XServer(const XServer&) = delete;
@@ -25,6 +26,10 @@ class XServer {
     bool screenshot(const std::string& png) const;
 
   private:
+    void start(int width, int height);
+    // Whether a client can connect to the display.
+    bool answers() const;
+
     pid_t server_ = -1;
     pid_t manager_ = -1;
     std::string display_;

@@ -45,6 +45,16 @@ void end(pid_t& pid) {
 } // namespace
 
 XServer::XServer(int width, int height) {
+    // A server that does not answer (seen on a busy machine) is replaced by a new one.
+    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+        start(width, height);
+        if (display_.empty() || answers()) break;
+        display_.clear();
+        end(server_);
+    }
+}
+
+void XServer::start(int width, int height) {
     // Xvfb picks a free display and writes its number to the pipe.
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -64,6 +74,14 @@ XServer::XServer(int width, int height) {
     while (server_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
+}
+
+bool XServer::answers() const {
+    for (int i = 0; i < 50; ++i) {
+        if (run({"xprop", "-display", display_, "-root", "-len", "0"}).status == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 XServer::~XServer() {
