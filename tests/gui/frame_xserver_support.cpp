@@ -63,7 +63,9 @@ void XServer::start(int width, int height) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-    server_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+    // -noreset: by default the server resets whenever its last client leaves, and a client that
+    // connects meanwhile (the program after a probe) is refused.
+    server_ = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
                      std::to_string(width) + "x" + std::to_string(height) + "x24"},
                     {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
