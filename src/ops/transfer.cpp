@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fs/classes.h"
+#include "fs/cpm/dsk.h"
 #include "fs/path_rules.h"
 #include "ops/rename_mask.h"
 
@@ -84,6 +85,10 @@ class Transfer {
     bool running_ = true;
     int64_t files_started_ = 0;
     TransferResult result_;
+    // The target keeps what it receives in memory until it is written back (a CP/M image): a
+    // move removes its sources only once the target has been written.
+    bool commit_first_ = false;
+    void commit_moved_sources();
     // Scratch folder (and a host driver on it) for copies into archives written as streams.
     bool staged_ = false;
     std::string stage_dir_;
@@ -136,11 +141,15 @@ void Transfer::set_up_params(bool move) {
     params_.cancel = [](void* user) { return of(user)->alive() ? 0 : 1; };
     if (move) {
         params_.copied_source = [](FSDriver* source, const std::string& path, void* user) {
-            return of(user)->remove_moved_file(source, path);
+            Transfer* t = of(user);
+            if (!t->commit_first_) return t->remove_moved_file(source, path);
+            t->result_.pending_removals.push_back(path);
+            return 1;
         };
-        params_.folder_done_source = [](FSDriver* source, const std::string& path, void*) {
+        params_.folder_done_source = [](FSDriver* source, const std::string& path, void* user) {
             // A folder that still holds skipped or failed entries stays where it is.
-            source->cls->remove(source, path);
+            if (of(user)->commit_first_) of(user)->result_.pending_removals.push_back(path);
+            else source->cls->remove(source, path);
             return 1;
         };
     }
@@ -432,6 +441,7 @@ TransferResult Transfer::run() {
         return result_;
     }
     ftp_ = class_id_of(src_->cls) == kClassFtp || class_id_of(dst_->cls) == kClassFtp;
+    commit_first_ = move && !renames && class_id_of(dst_->cls) == kClassDsk;
     set_up_params(move);
     staged_ = (dst_->cls->capabilities & (kCapContainer | kCapStreamWriter)) == (kCapContainer | kCapStreamWriter);
     if (staged_ && !open_stage()) {
@@ -476,8 +486,24 @@ TransferResult Transfer::run() {
         }
     }
     result_.end = running_ ? TransferEnd::Completed : TransferEnd::Stopped;
+    if (commit_first_) commit_moved_sources();
     if (move && same_root(src_, dst_) && !last_target.empty()) result_.focus_name = last_component(last_target);
     return result_;
+}
+
+// The files moved so far are written into the image on disk now; only then do their sources go.
+// When the image cannot be written, the sources stay and the transfer fails with that cause.
+void Transfer::commit_moved_sources() {
+    if (result_.pending_removals.empty()) return;
+    if (dsk_save(dst_) != 0) {
+        const int error = errno;
+        result_.pending_removals.clear();
+        result_.end = TransferEnd::Failed;
+        errno = error;
+        return;
+    }
+    if (!remove_moved_sources(rec_, result_, h_)) result_.end = TransferEnd::Stopped;
+    result_.pending_removals.clear();
 }
 
 } // namespace

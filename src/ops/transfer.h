@@ -75,7 +75,9 @@ struct TransferResult {
 
 // Runs the transfer of a copy, move (rename by mask included), rename or paste record. The record
 // must hold its source, names, target and buffer size; a copy and a move that is not a rename
-// must have been counted (count_selection) so that the total is known.
+// must have been counted (count_selection) so that the total is known. A move into a CP/M image
+// writes the image back before it removes any source; when that write fails the sources stay and
+// the transfer ends Failed with errno set.
 TransferResult run_transfer(OperationRecord& record, TransferHandler& handler);
 
 // After the archive that a move went into was completed: removes the moved sources of

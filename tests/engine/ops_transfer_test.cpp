@@ -185,6 +185,41 @@ TEST_F(TransferFixture, MoveIntoAnArchiveBeingMadeRemovesSourcesOnlyOnceItIsComp
     driver_release(&zip);
 }
 
+// An image keeps what it receives in memory until it is written back; a failed write must not
+// cost the moved files.
+TEST_F(TransferFixture, MoveIntoADiskImageWritesTheImageBeforeRemovingSources) {
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "image cannot be written" : "image written");
+        write_file(dir / "src/a.txt", "alpha");
+        write_file(dir / "src/b.txt", "beta");
+        tp::test::FaultPlan plan;
+        if (failing) plan.fail_write_at = 1;
+        FSDriver* dsk = tp::test::make_target(tp::test::Kind::Dsk, dir.str(), failing ? &plan : nullptr);
+        ASSERT_TRUE(dsk);
+        OperationRecord r;
+        fill(&r, OperationKind::Move, src(), {"a.txt", "b.txt"}, dst());
+        r.target.assign(FSLocation{dsk, ""});
+        ScriptedHandler h;
+        TransferResult res = run_transfer(r, h);
+        r.target.release();
+        if (failing) {
+            EXPECT_EQ(res.end, TransferEnd::Failed);
+            EXPECT_EQ(read_file(dir / "src/a.txt"), "alpha");
+            EXPECT_EQ(read_file(dir / "src/b.txt"), "beta");
+            driver_release(&dsk);
+            continue;
+        }
+        EXPECT_EQ(res.end, TransferEnd::Completed);
+        EXPECT_FALSE(stdfs::exists(dir / "src/a.txt"));
+        EXPECT_FALSE(stdfs::exists(dir / "src/b.txt"));
+        FileMap got = tp::test::read_all(&dsk, tp::test::Kind::Dsk);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got["A.TXT"].substr(0, got["A.TXT"].find('\x1A')), "alpha"); // records padded with ^Z
+        EXPECT_EQ(got["B.TXT"].substr(0, got["B.TXT"].find('\x1A')), "beta");
+        driver_release(&dsk);
+    }
+}
+
 TEST_F(TransferFixture, OverwriteAnswers) {
     // Three sources, all with older or newer targets: each answer does what it says.
     auto prepare = [&] {
