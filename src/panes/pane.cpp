@@ -263,7 +263,7 @@ void CPane::SwitchToOpposite() {
 }
 
 void CPane::SetFrameStatus(const wxString& text) {
-    if (auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame); frame && frame->GetStatusBar())
+    if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)); frame && frame->GetStatusBar())
         frame->SetStatusText(text, 0);
 }
 

@@ -49,7 +49,7 @@ bool is_container_kind(int kind) {
 }
 
 bool tree_has_focus() {
-    return wxDynamicCast(wxWindow::FindFocus(), wxTreeCtrl) != nullptr;
+    return dynamic_cast<wxTreeCtrl*>(wxWindow::FindFocus()) != nullptr;
 }
 
 void error_box(wxWindow* parent, const wxString& text) {
@@ -176,7 +176,7 @@ bool CPane::OpenItem(bool run_first) {
 }
 
 bool CPane::EnterItem() {
-    if (auto* tree = wxDynamicCast(wxWindow::FindFocus(), wxTreeCtrl)) {
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(wxWindow::FindFocus())) {
         const wxTreeItemId node = tree->GetSelection();
         if (node.IsOk() && tree->ItemHasChildren(node)) tree->Expand(node);
         return true;
@@ -614,7 +614,7 @@ void CPane::OnCaptionButton(wxCommandEvent& event) {
 
 void CPane::OnUpdateLocal(wxUpdateUIEvent& event) {
     // popup_dp's submenu "explorer" (the applications) shares the name of the command.
-    if (auto* menu = wxDynamicCast(event.GetEventObject(), wxMenu)) {
+    if (auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject())) {
         if (wxMenuItem* item = menu->FindItem(event.GetId()); item && item->IsSubMenu()) {
             event.Enable(item->GetSubMenu()->GetMenuItemCount() > 0);
             return;
