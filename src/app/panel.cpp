@@ -3,13 +3,11 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choicdlg.h>
-#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
-#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "app/accelerators.h"
@@ -17,6 +15,7 @@
 #include "app/aui_toolbar_ex.h"
 #include "app/drive_toolbar.h"
 #include "app/key_bar.h"
+#include "app/prompt.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
@@ -99,31 +98,6 @@ CPaneSlot* slot(wxWindow* pane) {
     return static_cast<CPaneSlot*>(pane);
 }
 
-// Holds the prompt's place: the active pane's folder and the command field.
-class CPromptPlace : public wxPanel {
-  public:
-    explicit CPromptPlace(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
-        SetName("prompt");
-        dir_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                wxST_ELLIPSIZE_START);
-        dir_->SetName("dir");
-        auto* command = new wxComboBox(this, wxID_ANY);
-        command->SetName("command");
-        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        sizer->Add(dir_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-        sizer->Add(command, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        SetSizerAndFit(sizer);
-    }
-    void SetFolder(const wxString& folder) {
-        dir_->SetLabel(folder + ">");
-        dir_->SetMaxSize(wxSize(FromDIP(400), -1));
-        Layout();
-    }
-
-  private:
-    wxStaticText* dir_;
-};
-
 bool read_flag(tp::engine::CSettingsStore& store, const char* key, bool fallback) {
     bool value = fallback;
     store.read(wxString("/WndPos/") + key, value);
@@ -172,7 +146,8 @@ void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
         key_bars_[0],
         wxAuiPaneInfo().Name("keybar").ToolbarPane().Bottom().LeftDockable(false).RightDockable(false));
 
-    prompt_ = new CPromptPlace(this);
+    prompt_ = CPrompt::Load(this, this);
+    if (!prompt_) prompt_ = new wxPanel(this, wxID_ANY); // resources without the prompt: an empty place
     const int prompt_height = prompt_->GetBestSize().y;
     aui_.AddPane(prompt_, wxAuiPaneInfo()
                               .Name("prompt")
@@ -418,7 +393,8 @@ void CPanel::ActivePaneChanged() {
             [this, side] { return GetPaneFolder(side); });
         shared_tree_->Follow(folder);
     }
-    if (prompt_) static_cast<CPromptPlace*>(prompt_)->SetFolder(folder);
+    SetActive(this);
+    if (CPrompt* prompt = HostPrompt()) prompt->SetFolder(folder);
     // The work folder of the drive the active pane shows.
     if (has_module() && IsPaneOnHost(active_)) {
         if (const tp::platform::Volume* v =
@@ -428,8 +404,13 @@ void CPanel::ActivePaneChanged() {
     if (folder_shown_) folder_shown_(folder);
 }
 
+CPrompt* CPanel::HostPrompt() {
+    return dynamic_cast<CPrompt*>(prompt_);
+}
+
 void CPanel::OnChildFocus(wxChildFocusEvent& event) {
     event.Skip();
+    SetActive(this);
     for (int side = 0; side < 2; ++side) {
         if (event.GetWindow() == panes_[side] && side != active_) {
             active_ = side;
@@ -574,6 +555,11 @@ void CPanel::OnCtrlTab(wxCommandEvent&) {
 void CPanel::OnBarMenu(wxAuiToolBarEvent& event) {
     wxAuiToolBar* bar = wxDynamicCast(event.GetEventObject(), wxAuiToolBar);
     if (!bar || !has_module()) return;
+    // The key bar lists the user menu's items on its own button.
+    if (bar == key_bars_[0] && event.GetToolId() == command_id("usermenu")) {
+        event.Skip();
+        return;
+    }
     const wxPoint at = bar->ScreenToClient(wxGetMousePosition());
     if (bar == key_bars_[0] && event.GetToolId() == wxID_CLEAR) {
         std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_del"));

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/pane_host.h"
 #include "engine/command_table.h"
 #include "platform/volumes.h"
 
@@ -33,7 +34,7 @@ namespace tp::engine {
 class CSettingsStore;
 }
 
-class CPanel : public wxPanel {
+class CPanel : public wxPanel, public CPaneHost {
   public:
     CPanel(); // made by the resources ("pane" of "dp_frame" and "dp_mdi"); Build() follows
     ~CPanel() override;
@@ -69,6 +70,18 @@ class CPanel : public wxPanel {
     CDriveToolbar* GetDriveToolbar() const { return drive_bar_; }
     CKeyBar* GetKeyBar(int layer) const { return key_bars_[layer]; }
     wxWindow* GetPrompt() const { return prompt_; }
+
+    // The pane pair for the prompt, the favourites and the user menu (CPaneHost); the window
+    // that last had the focus in it is the active pair.
+    wxString HostPaneFolder(bool active) const override {
+        return GetPaneFolder(active ? active_ : 1 - active_);
+    }
+    bool HostPaneOnDisk(bool active) const override { return IsPaneOnHost(active ? active_ : 1 - active_); }
+    bool HostOpenFolder(const wxString& path) override { return OpenInPane(active_, path); }
+    wxString HostFocusedName() const override { return {}; }
+    void HostFocusPane() override { ActivatePane(active_); }
+    CPrompt* HostPrompt() override;
+    wxWindow* HostWindow() override { return this; }
 
     // Whether a layout pane is shown ("tb0", "tb1", "keybar", "prompt", "tree").
     bool IsBarShown(const wxString& name);

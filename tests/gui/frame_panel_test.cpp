@@ -4,6 +4,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "app/drive_toolbar.h"
 #include "app/key_bar.h"
 #include "app/panel.h"
+#include "app/prompt.h"
+#include "app/prompt_combo_box.h"
 #include "app/sdi_frame.h"
 #include "app/status_bar.h"
 #include "app/tarvel_module.h"
@@ -86,7 +89,8 @@ struct FrameFixture {
 TEST(FramePanel, BuildsTheLayoutWithItsBarsAndPanes) {
     FrameFixture f;
     ASSERT_TRUE(f.panel);
-    for (const char* name : {"tb0", "tb1", "keybar", "prompt", "pane0", "pane1"}) EXPECT_TRUE(f.panel->IsBarShown(name)) << name;
+    for (const char* name : {"tb0", "tb1", "keybar", "prompt", "pane0", "pane1"})
+        EXPECT_TRUE(f.panel->IsBarShown(name)) << name;
     EXPECT_FALSE(f.panel->IsBarShown("tree"));
     // 45 entries with separators; the four check buttons.
     wxAuiToolBarEx* icons = f.panel->GetIconToolbar();
@@ -96,9 +100,11 @@ TEST(FramePanel, BuildsTheLayoutWithItsBarsAndPanes) {
     EXPECT_EQ(icons->FindTool(wxID_COPY)->GetKind(), wxITEM_NORMAL);
     // Only the plain key bar is shown; the other layers exist hidden.
     EXPECT_TRUE(f.panel->GetKeyBar(0)->IsShown());
-    for (int layer = 1; layer < 4; ++layer) EXPECT_FALSE(f.panel->GetKeyBar(layer)->IsShown()) << layer;
+    for (int layer = 1; layer < 4; ++layer)
+        EXPECT_FALSE(f.panel->GetKeyBar(layer)->IsShown()) << layer;
     // One drive button per drive, the first is "/".
-    EXPECT_EQ(static_cast<size_t>(f.panel->GetDriveToolbar()->GetToolCount()), f.m->drives().Volumes().size());
+    EXPECT_EQ(static_cast<size_t>(f.panel->GetDriveToolbar()->GetToolCount()),
+              f.m->drives().Volumes().size());
     EXPECT_EQ(f.panel->GetDriveToolbar()->FindToolByIndex(0)->GetLabel(), "/");
     EXPECT_EQ(f.frame->GetStatusBar()->GetFieldsCount(), 4);
 }
@@ -332,4 +338,23 @@ TEST(FramePanel, TrayQuestionAsksOrTakesTheRememberedAnswer) {
     EXPECT_EQ(wxTheApp->GetTopWindow(), f.frame);
     CTarvelFrame::Asker() = saved;
     options.EnableTrayOnExit = false;
+}
+
+TEST(FramePanel, ThePromptUnderThePanesActsOnTheActivePane) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    CPrompt* prompt = f.panel->HostPrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt, f.panel->GetPrompt());
+    const fs::path sub = f.folder("work/sub");
+    f.panel->ActivatePane(1);
+    ASSERT_TRUE(f.panel->OpenInPane(1, wxString::FromUTF8(sub.string())));
+    EXPECT_EQ(CPaneHost::Active(), f.panel);
+    EXPECT_EQ(tp::app::find_control<wxStaticText>(prompt, "dir")->GetLabelText(),
+              wxString::FromUTF8(sub.string()) + ">");
+    prompt->Command()->ChangeValue("cd ..");
+    ASSERT_TRUE(prompt->Execute());
+    EXPECT_EQ(f.panel->GetPaneFolder(1), wxString::FromUTF8((f.box.dir / "work").string()));
+    EXPECT_EQ(tp::app::find_control<wxStaticText>(prompt, "dir")->GetLabelText(),
+              wxString::FromUTF8((f.box.dir / "work").string()) + ">");
 }
