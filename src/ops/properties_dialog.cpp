@@ -24,6 +24,7 @@
 #include "fs/path_rules.h"
 #include "panes/desktop_types.h"
 #include "panes/pane_format.h"
+#include "panes/pe_info.h"
 
 using tp::app::find_control;
 using tp::engine::catalogue_text;
@@ -113,6 +114,33 @@ std::vector<wxString> rom_lines(tp::fs::FSFile* file) {
     return lines;
 }
 
+// The program kind by its header: ELF by its class; a DOS header leading to a portable executable
+// (Win64 or Win32 by the optional header's magic) or to a new executable (Win16); otherwise DOS.
+wxString program_kind(tp::fs::FSFile* file) {
+    unsigned char head[64] = {};
+    if (read_at(file, 0, head, 5) && std::memcmp(head, "\x7f" "ELF", 4) == 0) return head[4] == 2 ? "ELF64" : "ELF32";
+    if (!read_at(file, 0, head, sizeof head)) return "MSDOS";
+    const uint32_t next = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<uint32_t>(head[0x3F]) << 24;
+    unsigned char nt[26] = {};
+    if (next < sizeof head || !read_at(file, next, nt, sizeof nt)) return "MSDOS";
+    if (std::memcmp(nt, "PE\0\0", 4) == 0) return (nt[24] | nt[25] << 8) == 0x20B ? "Win64" : "Win32";
+    if (nt[0] == 'N' && nt[1] == 'E') return "Win16";
+    return "MSDOS";
+}
+
+// "Executable" with the kind, then the link time and the file version of a Windows program.
+void add_program_lines(tp::fs::FSFile* file, std::vector<wxString>* lines) {
+    lines->push_back(catalogue_text(9) + "\t" + program_kind(file));
+    int64_t link_time = 0;
+    std::string version;
+    if (!tp::panes::read_pe_info(file, &link_time, &version)) return;
+    const auto& o = module().options();
+    const tp::panes::TimeFormat fmt{o.EnableTime_UTC, o.EnableTime_TodayYesterday};
+    if (link_time) lines->push_back(list_element(catalogue_text(117), 5) + "\t" +
+                                    tp::panes::format_time(link_time, fmt, time(nullptr)));
+    if (!version.empty()) lines->push_back(catalogue_text(183) + "\t" + wxString::FromUTF8(version));
+}
+
 std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::string& name, const tp::fs::FSEntry& e) {
     std::vector<wxString> lines;
     if (e.is_directory()) return lines;
@@ -144,11 +172,10 @@ std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::str
     } else if (type == 19) {
         lines = catalogue_lines(file.get());
     } else if (type == 20) {
-        unsigned char head[5] = {};
-        read_at(file.get(), 0, head, sizeof head);
-        const bool elf = std::memcmp(head, "\x7f" "ELF", 4) == 0;
-        lines.push_back(catalogue_text(9) + "\t" + (elf ? (head[4] == 2 ? "ELF64" : "ELF32") : "MSDOS"));
+        add_program_lines(file.get(), &lines);
     }
+    // A self-extracting archive is a program too.
+    if (type == 1) add_program_lines(file.get(), &lines);
     return lines;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "app/xrc.h"
@@ -24,6 +25,7 @@
 #include "ops/file_selection_dialog.h"
 #include "ops/properties_dialog.h"
 #include "panes/list_view_impl.h"
+#include "support/pe_image.h"
 
 namespace fs = std::filesystem;
 using tp::test::DialogDriver;
@@ -317,6 +319,26 @@ TEST(OpsPane, PropertiesRenameAndChangeTheAccess) {
     EXPECT_FALSE(fs::exists(t.left / "item.txt"));
     EXPECT_EQ(fs::status(t.left / "renamed.txt").permissions() & fs::perms::all, fs::perms(0660));
     EXPECT_EQ(PaneFixture::cursor_name(t.f.left), "renamed.txt");
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsPane, PropertiesOfAWindowsProgramShowItsKindLinkTimeAndVersion) {
+    TwoPanes t;
+    write_file(t.left / "tool.exe", tp::test::make_pe(true));
+    t.open();
+    t.f.left->FocusName("tool.exe");
+    std::map<wxString, wxString> more;
+    DialogDriver driver;
+    driver.then([&](ShownDialog& shown) -> int {
+        auto* list = tp::app::find_control<CInfoListCtrl>(shown.dialog, "list1");
+        for (long i = 0; list && i < list->GetItemCount(); ++i)
+            more[list->GetItemText(i, 0)] = list->GetItemText(i, 1);
+        return DialogDriver::press(wxID_CANCEL)(shown);
+    });
+    t.run(t.f.left, "tool.exe", "alt+Return", driver);
+    EXPECT_EQ(more["Executable"], "Win32");
+    EXPECT_EQ(more["Version"], "1.2.3.4");
+    EXPECT_FALSE(more["Link time"].empty());
     EXPECT_EQ(driver.unexpected, 0);
 }
 
