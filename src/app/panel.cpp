@@ -4,10 +4,8 @@
 #include <wx/aui/auibar.h>
 #include <wx/choicdlg.h>
 #include <wx/frame.h>
-#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/splitter.h>
 #include <wx/xrc/xmlres.h>
 
 #include "app/accelerators.h"
@@ -25,6 +23,9 @@
 #include "panes/drive_dialog.h"
 #include "panes/drive_monitor.h"
 #include "panes/drive_reaction.h"
+#include "panes/list_view_impl.h"
+#include "panes/pane.h"
+#include "panes/thumbnail_ctrl.h"
 #include "panes/tree_shared.h"
 #include "platform/user_folders.h"
 
@@ -36,66 +37,8 @@ namespace {
 
 constexpr const char* kKeyBarNames[4] = {"toolbar_f", "toolbar_f_c", "toolbar_f_a", "toolbar_f_s"};
 
-// Holds a pane's place until the pane window exists: the pane's splitter with its folder tree and
-// a list that shows the folder.
-class CPaneSlot : public wxPanel {
-  public:
-    CPaneSlot(CPanel* panel, int side) : wxPanel(panel, wxID_ANY), panel_(panel), side_(side) {
-        SetName(side == 0 ? "Left" : "Right");
-        split_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxSP_LIVE_UPDATE | wxSP_3DSASH);
-        split_->SetName("split");
-        split_->SetMinimumPaneSize(40);
-        list_ =
-            new wxListCtrl(split_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-        list_->InsertColumn(0, tp::engine::list_element(tp::engine::catalogue_text(86), 0),
-                            wxLIST_FORMAT_LEFT, 300);
-        split_->Initialize(list_);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(split_, 1, wxEXPAND);
-        SetSizer(sizer);
-        list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-            if (e.GetKeyCode() == WXK_TAB && e.GetModifiers() == wxMOD_NONE)
-                panel_->ActivatePane(1 - side_);
-            else
-                e.Skip();
-        });
-    }
-    void SetTree(wxWindow* tree) {
-        tree_ = tree;
-        tree_->Reparent(split_);
-        tree_->Hide();
-    }
-    void ShowTree(bool show) {
-        if (show == split_->IsSplit()) return;
-        if (show)
-            split_->SplitVertically(tree_, list_, 200);
-        else
-            split_->Unsplit(tree_);
-    }
-    bool IsTreeShown() const { return split_->IsSplit(); }
-    void Activate() { list_->SetFocus(); }
-    bool OpenPath(const wxString& path) {
-        if (!wxDirExists(path)) return false;
-        folder_ = path;
-        list_->DeleteAllItems();
-        list_->InsertItem(0, folder_);
-        panel_->PaneFolderChanged(side_);
-        return true;
-    }
-    const wxString& Folder() const { return folder_; }
-
-  private:
-    CPanel* panel_;
-    int side_;
-    wxSplitterWindow* split_;
-    wxListCtrl* list_;
-    wxWindow* tree_ = nullptr;
-    wxString folder_;
-};
-
-CPaneSlot* slot(wxWindow* pane) {
-    return static_cast<CPaneSlot*>(pane);
+CPane* pane_of(wxWindow* pane) {
+    return static_cast<CPane*>(pane);
 }
 
 bool read_flag(tp::engine::CSettingsStore& store, const char* key, bool fallback) {
@@ -213,16 +156,37 @@ void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
             OnDriveNotice(n, before);
         });
     ActivatePane(0);
+    // The focus given before the frame shows is lost: the active pane takes it again once shown.
+    CallAfter([this] { ActivatePane(active_); });
 }
 
 void CPanel::CreatePanes() {
     for (int side = 0; side < 2; ++side) {
-        auto* pane = new CPaneSlot(this, side);
+        // The pane opens the folder it showed last (its stored keys).
+        auto* pane = new CPane(this, side);
         panes_[side] = pane;
         pane_trees_[side] = new CTarvelTree(pane, wxID_ANY, module().drives().Volumes());
         pane->SetTree(pane_trees_[side]);
         pane_trees_[side]->SetOpenHandler([this, side](const wxString& path) { OpenInPane(side, path); });
         pane_trees_[side]->SetFolderSource([this, side] { return GetPaneFolder(side); });
+        pane->Bind(wxEVT_PANE_FOLDER_CHANGED, [this, side](wxCommandEvent&) { PaneFolderChanged(side); });
+        // Tab in a pane's list goes to the other pane before the toolkit's focus walk sees it.
+        pane->Bind(wxEVT_CHAR_HOOK, [this, side, pane](wxKeyEvent& e) {
+            const wxWindow* focus = wxWindow::FindFocus();
+            const bool in_view = focus && (focus == static_cast<wxWindow*>(pane->GetFullList()) ||
+                                           focus == static_cast<wxWindow*>(pane->GetBriefList()) ||
+                                           focus == static_cast<wxWindow*>(pane->GetThumbnails()));
+            if (e.GetKeyCode() == WXK_TAB && !e.HasAnyModifiers() && in_view && IsPaneShown(1 - side))
+                ActivatePane(1 - side);
+            else
+                e.Skip();
+        });
+        pane->Bind(wxEVT_PANE_ACTIVATED, [this, side](wxCommandEvent& e) {
+            e.Skip();
+            if (side == active_) return;
+            active_ = side;
+            ActivePaneChanged();
+        });
         wxAuiPaneInfo info = wxAuiPaneInfo()
                                  .Name(wxString::Format("pane%d", side))
                                  .CaptionVisible(false)
@@ -238,8 +202,12 @@ void CPanel::CreatePanes() {
             info.Right().Layer(0).BestSize(GetClientSize().x / 2, -1);
         aui_.AddPane(pane, info);
     }
+    pane_of(panes_[0])->SetOpposite(pane_of(panes_[1]));
+    pane_of(panes_[1])->SetOpposite(pane_of(panes_[0]));
+    // A pane with no folder of its own (first start, or its folder is gone) shows the documents.
     const wxString documents = wxString::FromUTF8(tp::platform::xdg_user_dir("DOCUMENTS"));
     for (int side = 0; side < 2; ++side) {
+        if (!GetPaneFolder(side).empty()) continue;
         if (!OpenInPane(side, documents)) OpenInPane(side, wxString::FromUTF8(tp::platform::home_folder()));
     }
 }
@@ -351,28 +319,29 @@ void CPanel::ActivatePane(int side) {
     if (!IsPaneShown(side)) ShowPane(side, true);
     const bool changed = active_ != side;
     active_ = side;
-    slot(panes_[side])->Activate();
+    pane_of(panes_[side])->Activate();
     if (changed) ActivePaneChanged();
 }
 
 wxString CPanel::GetPaneFolder(int side) const {
-    return slot(panes_[side])->Folder();
+    return pane_of(panes_[side])->GetPath();
 }
 
 bool CPanel::IsPaneOnHost(int side) const {
-    return !GetPaneFolder(side).empty();
+    tp::fs::FSDriver* d = pane_of(panes_[side])->GetLocation().driver();
+    return d && tp::fs::class_id_of(d->cls) == tp::fs::kClassHost;
 }
 
 bool CPanel::OpenInPane(int side, const wxString& path) {
-    return slot(panes_[side])->OpenPath(path);
+    return pane_of(panes_[side])->OpenPath(path);
 }
 
 bool CPanel::IsPaneTreeShown(int side) const {
-    return slot(panes_[side])->IsTreeShown();
+    return pane_of(panes_[side])->IsTreeShown();
 }
 
 void CPanel::ShowPaneTree(int side, bool show) {
-    slot(panes_[side])->ShowTree(show);
+    pane_of(panes_[side])->ShowTree(show);
     if (show) pane_trees_[side]->SetTreePath(GetPaneFolder(side));
 }
 

@@ -14,9 +14,14 @@ class PaneDoc : public wxDocument {
   public:
     PaneDoc() = default;
     explicit PaneDoc(CPane* pane) : pane_(pane) {}
+    // The toolkit's destructor asks the template for the manager, and the template may be gone.
+    ~PaneDoc() override { SetDocumentTemplate(nullptr); }
     CPane* GetPane() const { return pane_; }
     // Nothing to save: a pane is never modified as a document.
     bool IsModified() const override { return false; }
+    // The program's manager, not the template's: a main frame that closes clears the manager's
+    // templates while its panes, and so their documents, still exist.
+    wxDocManager* GetDocumentManager() const override { return wxDocManager::GetDocumentManager(); }
 
   private:
     CPane* pane_ = nullptr;
