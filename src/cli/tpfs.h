@@ -64,6 +64,13 @@ const UnixType& unix_type(uint32_t mode);
 // "tpfs: WHAT: error text" on standard error (the text of `err`, or nothing when it is 0).
 void report(const std::string& what, int err);
 
+// Ctrl+C during a long command: between catch_interrupt() and release_interrupt() it only raises
+// a flag that the command polls, so that the command can stop cleanly and remove what it left
+// half made.
+void catch_interrupt();
+void release_interrupt();
+bool interrupted();
+
 // Attribute letters of a record in its own layout: "drwxr-xr-x" (unix) or "drhsa" (Windows).
 std::string attribute_letters(const fs::FSEntry& e);
 // ISO 8601 in UTC ("2024-05-01T12:00:00Z"), "-" for an unknown time.

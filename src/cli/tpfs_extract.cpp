@@ -1,5 +1,4 @@
 // tpfs extract: the decompress operation of the file manager.
-#include <csignal>
 #include <cstdio>
 
 #include "archive/compress_operation.h"
@@ -12,12 +11,6 @@ using namespace tp::fs;
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void on_interrupt(int) {
-    g_interrupted = 1;
-}
-
 struct Extract {
     bool force = false;
     bool verbose = false;
@@ -29,10 +22,10 @@ Extract* of(void* user) {
 }
 
 int on_progress(int64_t, int64_t, int64_t, void*) {
-    return g_interrupted ? 0 : 1;
+    return interrupted() ? 0 : 1;
 }
 int on_cancel(void*) {
-    return g_interrupted ? 1 : 0;
+    return interrupted() ? 1 : 0;
 }
 void on_text(const std::string& line, void* user) {
     if (of(user)->verbose) std::fputs(line.c_str(), stderr);
@@ -54,7 +47,7 @@ int on_confirm(FSDriver* target, const std::string& path, const FSEntry&, FSDriv
 // extract_all: asked for every file (1 goes on, 2 skips).
 int on_overwrite(FSDriver* target, FSDriver*, const std::string& target_path, const std::string&, int64_t,
                  void* user) {
-    if (g_interrupted) return 0;
+    if (interrupted()) return 0;
     if (of(user)->verbose) std::fprintf(stderr, "%s\n", full_path(target, target_path, '/').c_str());
     return may_write(target, target_path, of(user)) ? 1 : 2;
 }
@@ -65,7 +58,7 @@ int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) 
         report("cannot extract '" + full_path(source, path, '/') + "'", errno);
         ++of(params->user)->failures;
     }
-    return g_interrupted ? 0 : 1;
+    return interrupted() ? 0 : 1;
 }
 
 } // namespace
@@ -125,10 +118,10 @@ int cmd_extract(Tpfs& t, const std::vector<std::string>& args) {
     }
     job.params = &params;
 
-    std::signal(SIGINT, on_interrupt);
+    catch_interrupt();
     const DecompressStatus status = decompress_run(job);
     const int err = errno;
-    std::signal(SIGINT, SIG_DFL);
+    release_interrupt();
     switch (status) {
     case DecompressStatus::kOk:
         return x.failures ? kExitFailure : kExitOk;

@@ -1,6 +1,5 @@
 // op copy, op move and op delete: the file manager's own operations (the transfer and delete of
 // its panes, with their rules for targets, renames and faults) without a window.
-#include <csignal>
 #include <cstdio>
 
 #include "cli/tpfs.h"
@@ -16,17 +15,11 @@ using namespace tp::ops;
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_interrupt(int) {
-    g_stop = 1;
-}
-
 // Answers without asking: -f overwrites every existing file, otherwise none is overwritten.
 struct CliTransfer : TransferHandler {
     bool force = false;
     int failures = 0;
-    bool running() override { return g_stop == 0; }
+    bool running() override { return !interrupted(); }
     Answer ask_overwrite(const OverwriteQuestion& q) override {
         if (force) return Answer::YesToAll;
         report("not overwritten: " + q.target_path, 0);
@@ -46,7 +39,7 @@ struct CliTransfer : TransferHandler {
 
 struct CliDelete : DeleteHandler {
     int failures = 0;
-    bool running() override { return g_stop == 0; }
+    bool running() override { return !interrupted(); }
     Answer confirm(const DeleteQuestion&) override { return Answer::YesToAll; }
     bool continue_after_error(const std::string& path, int error) override {
         report("cannot remove '" + path + "'", error);
@@ -69,7 +62,7 @@ int op_transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
     h.force = letters.find('f') != std::string::npos;
     int status = kExitOk;
     for (const std::string& arg : operands) {
-        if (g_stop) break;
+        if (interrupted()) break;
         Place src;
         if (find_place_or_report(t, arg, PlaceKind::Existing, &src) != 0 || src.name.empty()) {
             if (src.exists && src.name.empty()) report("cannot take the root '" + src.full() + "'", EBUSY);
@@ -108,7 +101,7 @@ int op_transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
             status = kExitFailure;
         }
     }
-    if (g_stop) {
+    if (interrupted()) {
         report("cancelled", 0);
         return kExitFailure;
     }
@@ -151,7 +144,7 @@ int op_delete(Tpfs& t, const std::vector<std::string>& args) {
 int cmd_op(Tpfs& t, const std::vector<std::string>& args) {
     std::string what = args.size() > 1 ? args[1] : "";
     std::vector<std::string> rest(args.begin() + (args.size() > 1 ? 1 : 0), args.end());
-    std::signal(SIGINT, on_interrupt);
+    catch_interrupt();
     int status;
     if (what == "copy" || what == "move") {
         status = op_transfer(t, rest, what == "move");
@@ -161,7 +154,7 @@ int cmd_op(Tpfs& t, const std::vector<std::string>& args) {
         std::fputs("usage: tpfs op copy|move|delete ...\n", stderr);
         status = kExitUsage;
     }
-    std::signal(SIGINT, SIG_DFL);
+    release_interrupt();
     return status;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -25,12 +24,6 @@ using namespace tp::fs;
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void on_interrupt(int) {
-    g_interrupted = 1;
-}
-
 const char kUsage[] = "usage: tpfs pack [-0..-9] [-fv] [OPTIONS] FORMAT TARGET SOURCE...\n"
                       "  FORMAT: zip zip-exe iso iso.zip gz tar tar.gz (tgz) bz2 tar.bz2 (tbz2) dsk wcx:EXT\n"
                       "  (tpfs --help lists the options)\n";
@@ -40,10 +33,10 @@ struct PackRun {
 };
 
 int on_progress(int64_t, int64_t, int64_t, void*) {
-    return g_interrupted ? 0 : 1;
+    return interrupted() ? 0 : 1;
 }
 int on_cancel(void*) {
-    return g_interrupted ? 1 : 0;
+    return interrupted() ? 1 : 0;
 }
 void on_text(const std::string& line, void* user) {
     if (static_cast<PackRun*>(user)->verbose) std::fputs(line.c_str(), stderr);
@@ -343,9 +336,9 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
         params.text = on_text;
     job.params = &params;
 
-    std::signal(SIGINT, on_interrupt);
+    catch_interrupt();
     const CompressResult result = compress_run(job);
-    std::signal(SIGINT, SIG_DFL);
+    release_interrupt();
     if (result.status != CompressStatus::kOk || run.verbose) pass_on(messages.get());
     switch (result.status) {
     case CompressStatus::kOk:

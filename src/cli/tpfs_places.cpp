@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -108,6 +109,26 @@ void report(const std::string& what, int err) {
         std::fprintf(stderr, "tpfs: %s: %s\n", what.c_str(), std::strerror(err));
     else
         std::fprintf(stderr, "tpfs: %s\n", what.c_str());
+}
+
+namespace {
+volatile std::sig_atomic_t g_interrupted = 0;
+void on_interrupt(int) {
+    g_interrupted = 1;
+}
+} // namespace
+
+void catch_interrupt() {
+    g_interrupted = 0;
+    std::signal(SIGINT, on_interrupt);
+}
+
+void release_interrupt() {
+    std::signal(SIGINT, SIG_DFL);
+}
+
+bool interrupted() {
+    return g_interrupted != 0;
 }
 
 const UnixType& unix_type(uint32_t mode) {

@@ -1,7 +1,6 @@
 // cp, mv, rm and mkdir.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -14,12 +13,6 @@ namespace tp::cli {
 using namespace tp::fs;
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void on_interrupt(int) {
-    g_interrupted = 1;
-}
 
 struct Transfer {
     Tpfs* t = nullptr;
@@ -36,11 +29,11 @@ Transfer* of(void* user) {
 }
 
 int on_progress(int64_t, int64_t, int64_t, void*) {
-    return g_interrupted ? 0 : 1;
+    return interrupted() ? 0 : 1;
 }
 
 int on_cancel(void* user) {
-    return g_interrupted || of(user)->quit ? 1 : 0;
+    return interrupted() || of(user)->quit ? 1 : 0;
 }
 
 void on_text(const std::string& line, void* user) {
@@ -83,7 +76,7 @@ int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) 
         report("cannot copy '" + full_path(source, path, '/') + "'", errno);
         ++tr->failures;
     }
-    return g_interrupted || tr->quit ? 0 : 1;
+    return interrupted() || tr->quit ? 0 : 1;
 }
 
 // A move deletes each source after its copy arrived (made writable and tried again once).
@@ -177,7 +170,7 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
     tr.force = letters.find('f') != std::string::npos;
     tr.verbose = letters.find('v') != std::string::npos;
     tr.recurse = move || letters.find_first_of("rR") != std::string::npos;
-    std::signal(SIGINT, on_interrupt);
+    catch_interrupt();
 
     Place dst;
     if (find_place_or_report(t, operands.back(), PlaceKind::MayBeNew, &dst) != 0) return kExitFailure;
@@ -190,7 +183,7 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
     FSDriver* target = dst.loc.driver;
     FSCopyParams params = params_for(&tr);
     for (const std::string& arg : operands) {
-        if (g_interrupted || tr.quit) break;
+        if (interrupted() || tr.quit) break;
         Place src;
         if (find_place_or_report(t, arg, PlaceKind::Existing, &src) != 0) {
             ++tr.failures;
@@ -248,10 +241,10 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
             }
             rc = copy_node(target, tpath, source, src.inner(), list, 0, &params);
         }
-        if (rc != 0 && (g_interrupted || tr.quit)) break;
+        if (rc != 0 && (interrupted() || tr.quit)) break;
     }
-    std::signal(SIGINT, SIG_DFL);
-    if (g_interrupted || tr.quit) {
+    release_interrupt();
+    if (interrupted() || tr.quit) {
         report("cancelled", 0);
         return kExitFailure;
     }

@@ -441,22 +441,23 @@ void CPane::OnSaveState(wxCommandEvent&) {
 // ------------------------------------------------------------------------------------------------
 // Sorting
 
+namespace {
+
+// The sort order a sort command stands for (kSortNone for another command).
+uint32_t order_of_command(int id) {
+    if (id == wxID_VIEW_SORTNAME) return kSortName;
+    if (id == wxID_VIEW_SORTTYPE) return kSortExt;
+    if (id == wxID_VIEW_SORTDATE) return kSortTime;
+    if (id == wxID_VIEW_SORTSIZE) return kSortSize;
+    if (id == command_id("sort_create")) return kSortCreate;
+    if (id == command_id("sort_type")) return kSortType;
+    return kSortNone;
+}
+
+} // namespace
+
 void CPane::OnSortCommand(wxCommandEvent& event) {
-    const int id = event.GetId();
-    uint32_t order = kSortNone;
-    if (id == wxID_VIEW_SORTNAME)
-        order = kSortName;
-    else if (id == wxID_VIEW_SORTTYPE)
-        order = kSortExt;
-    else if (id == wxID_VIEW_SORTDATE)
-        order = kSortTime;
-    else if (id == wxID_VIEW_SORTSIZE)
-        order = kSortSize;
-    else if (id == command_id("sort_create"))
-        order = kSortCreate;
-    else if (id == command_id("sort_type"))
-        order = kSortType;
-    SetSort(order);
+    SetSort(order_of_command(event.GetId()));
 }
 
 void CPane::OnSortColumn(wxCommandEvent& event) {
@@ -466,21 +467,7 @@ void CPane::OnSortColumn(wxCommandEvent& event) {
 }
 
 void CPane::OnUpdateSort(wxUpdateUIEvent& event) {
-    const int id = event.GetId();
-    uint32_t order = kSortNone;
-    if (id == wxID_VIEW_SORTNAME)
-        order = kSortName;
-    else if (id == wxID_VIEW_SORTTYPE)
-        order = kSortExt;
-    else if (id == wxID_VIEW_SORTDATE)
-        order = kSortTime;
-    else if (id == wxID_VIEW_SORTSIZE)
-        order = kSortSize;
-    else if (id == command_id("sort_create"))
-        order = kSortCreate;
-    else if (id == command_id("sort_type"))
-        order = kSortType;
-    event.Check(sort_order(doc_.sort_flags()) == order);
+    event.Check(sort_order(doc_.sort_flags()) == order_of_command(event.GetId()));
 }
 
 void CPane::ViewHeaderMenu(wxWindow* view, int kind, const wxPoint& pt) {
