@@ -1,5 +1,6 @@
 #include "app/panel.h"
 
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choicdlg.h>
@@ -120,15 +121,15 @@ void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
     PushEventHandler(perspective_.get());
     AlignAfterLayoutChange();
     perspective_->Record();
-    // The two panes share the width evenly once the window has its size (a stored layout keeps
-    // its own widths).
+    // The panes keep their shares of the width when the window changes size: both grow when it
+    // is maximised. The window manager's passing sizes while it maps the frame are let by.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
-        if (!split_pending_ || GetClientSize().x < FromDIP(200)) return;
-        split_pending_ = false;
+        if (share_pending_) return;
+        share_pending_ = true;
         CallAfter([this] {
-            SplitEvenly();
-            perspective_->Record();
+            share_pending_ = false;
+            KeepPaneShares();
         });
     });
 
@@ -231,17 +232,59 @@ void CPanel::ArrangePanes() {
     }
 }
 
-void CPanel::SplitEvenly() {
-    // The dock of the right pane (right, layer 0, row 0) takes half the width.
+namespace {
+
+// The stored size of the right pane's dock (right, layer 0, row 0) in a layout string, and where
+// its number stands.
+const wxString& right_dock_key() {
+    static const wxString key = wxString::Format("dock_size(%d,0,0)=", wxAUI_DOCK_RIGHT);
+    return key;
+}
+
+} // namespace
+
+int CPanel::RightDockSize() {
+    const wxString layout = aui_.SavePerspective();
+    const int at = layout.Find(right_dock_key());
+    long size = 0;
+    if (at == wxNOT_FOUND ||
+        !layout.Mid(static_cast<size_t>(at) + right_dock_key().length()).BeforeFirst('|').ToLong(&size))
+        return -1;
+    return static_cast<int>(size);
+}
+
+void CPanel::SetRightDockSize(int size) {
     wxString layout = aui_.SavePerspective();
-    const wxString key = wxString::Format("dock_size(%d,0,0)=", wxAUI_DOCK_RIGHT);
-    const int at = layout.Find(key);
+    const int at = layout.Find(right_dock_key());
     if (at == wxNOT_FOUND) return;
-    const size_t start = static_cast<size_t>(at) + key.length();
+    const size_t start = static_cast<size_t>(at) + right_dock_key().length();
     const size_t end = layout.find('|', start);
-    layout.replace(start, end == wxString::npos ? wxString::npos : end - start,
-                   wxString::Format("%d", GetClientSize().x / 2));
+    layout.replace(start, end == wxString::npos ? wxString::npos : end - start, wxString::Format("%d", size));
     aui_.LoadPerspective(layout, true);
+}
+
+void CPanel::KeepPaneShares() {
+    const wxSize size = GetClientSize();
+    if (size.x < FromDIP(200) || size.y < FromDIP(100)) return;
+    const wxAuiPaneInfo& right = aui_.GetPane("pane1");
+    if (!right.IsShown() || right.dock_direction != wxAUI_DOCK_RIGHT || !aui_.GetPane("pane0").IsShown()) return;
+    const int dock = RightDockSize();
+    if (dock < 0) return;
+    if (laid_out_width_ > 0) {
+        // Since the last layout the sash may have been dragged: the dock's size says where to.
+        right_share_ = std::clamp(static_cast<double>(dock) / laid_out_width_, 0.05, 0.95);
+    } else if (stored_layout_) {
+        // A stored layout brings its own widths for the window's restored size.
+        right_share_ = std::clamp(static_cast<double>(dock) / size.x, 0.05, 0.95);
+        laid_out_width_ = size.x;
+        return;
+    }
+    const bool first = laid_out_width_ == 0;
+    laid_out_width_ = size.x;
+    const int wanted = static_cast<int>(right_share_ * size.x + 0.5);
+    if (wanted != dock) SetRightDockSize(wanted);
+    // The first even split is the layout that view_resetlayout goes back to.
+    if (first) perspective_->Record();
 }
 
 void CPanel::AlignAfterLayoutChange() {
@@ -268,7 +311,7 @@ void CPanel::RebuildDriveBar() {
 void CPanel::LoadLayout(tp::engine::CSettingsStore& store) {
     wxString perspective;
     store.read("/WndPos/WndPos1", perspective);
-    if (!perspective.empty() && aui_.LoadPerspective(perspective, false)) split_pending_ = false;
+    if (!perspective.empty() && aui_.LoadPerspective(perspective, false)) stored_layout_ = true;
     aui_.GetPane("keybar").Show(read_flag(store, "EnableToolbar", aui_.GetPane("keybar").IsShown()));
     aui_.GetPane("prompt").Show(read_flag(store, "EnablePrompt", aui_.GetPane("prompt").IsShown()));
     aui_.GetPane("tb0").Show(read_flag(store, "EnableIconToolbar", aui_.GetPane("tb0").IsShown()));

@@ -110,7 +110,9 @@ class CPanel : public wxPanel, public CPaneHost {
     void CreatePanes();
     void AlignAfterLayoutChange();
     void ArrangePanes();
-    void SplitEvenly();
+    void KeepPaneShares();
+    int RightDockSize();
+    void SetRightDockSize(int size);
     void RebuildDriveBar();
     void OnChildFocus(wxChildFocusEvent& event);
     void OnToggle(wxCommandEvent& event);
@@ -137,7 +139,12 @@ class CPanel : public wxPanel, public CPaneHost {
     std::function<void(const wxString&)> folder_shown_;
     std::vector<wxString> hidden_for_full_screen_;
     bool built_ = false;
-    bool split_pending_ = true;
+    // The right pane's share of the width, kept when the window changes size, and the width it
+    // was last applied to (0 before the first layout).
+    double right_share_ = 0.5;
+    int laid_out_width_ = 0;
+    bool share_pending_ = false;
+    bool stored_layout_ = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CPanel);
 };
