@@ -30,12 +30,13 @@ std::string spawn_folder() {
     return temp + "/spawn";
 }
 
+engine::LaunchOutcome try_launch(const engine::LaunchRequest& request) {
+    wxBusyCursor busy;
+    return engine::CLauncher(spawn_folder()).launch(request);
+}
+
 bool launch(const engine::LaunchRequest& request, wxWindow* parent) {
-    engine::LaunchOutcome outcome;
-    {
-        wxBusyCursor busy;
-        outcome = engine::CLauncher(spawn_folder()).launch(request);
-    }
+    const engine::LaunchOutcome outcome = try_launch(request);
     if (outcome.status != engine::LaunchStatus::NoApplication) return outcome.started();
     return open_with(parent, wxString::FromUTF8(outcome.document));
 }

@@ -16,6 +16,10 @@ namespace tp::app {
 // The folder console scripts are written to: "spawn" in the program's temporary folder.
 std::string spawn_folder();
 
+// Launches with the busy cursor shown and answers the launcher's outcome; offers nothing when
+// no application opened a document (the caller decides what follows).
+engine::LaunchOutcome try_launch(const engine::LaunchRequest& request);
+
 // Launches with the busy cursor shown. A document that no default application opens gets the
 // desktop's application chooser over `parent`. True when something started, or when the chooser
 // was shown and the user closed it; false (errno) when nothing could start: the caller reports it.

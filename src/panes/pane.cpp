@@ -13,6 +13,7 @@
 #include <chrono>
 #include <unordered_set>
 
+#include "app/launcher_shell.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "archive/pane_archive_commands.h"
@@ -716,11 +717,25 @@ int CPane::DetectContainer(PaneItem& item) {
 bool CPane::RunItem(const PaneItem& item) {
     const std::string local = GetLocalPath(item);
     if (local.empty()) return false;
-    wxString error;
-    if (!run_file(local, tp::fs::host_local_path(location_.driver(), location_.folder()), &error)) {
+    if (!tp::app::launch(LaunchRequestFor(local), this)) {
         wxMessageBox(wxString::Format(tp::engine::catalogue_text(313), GetItemPath(item)),
                      tp::engine::kAppName, wxOK | wxICON_ERROR, this);
         return false;
     }
     return true;
+}
+
+tp::engine::LaunchRequest CPane::LaunchRequestFor(const std::string& path) const {
+    auto local_folder = [](const CPane* pane) {
+        const tp::fs::FSDriver* d = pane ? pane->location_.driver() : nullptr;
+        return d && tp::fs::is_host(d) ? wxString::FromUTF8(tp::fs::host_local_path(d, pane->location_.folder()))
+                                       : wxString();
+    };
+    tp::engine::LaunchRequest request;
+    request.program = wxString::FromUTF8(path);
+    request.folder = local_folder(this);
+    for (const wxString& folder : {local_folder(opposite_), request.folder}) {
+        if (!folder.empty()) request.folders.push_back(folder);
+    }
+    return request;
 }

@@ -56,6 +56,9 @@ class CIconWorker;
 class CPaneIcons;
 struct IconRequest;
 } // namespace tp::panes
+namespace tp::engine {
+struct LaunchRequest;
+} // namespace tp::engine
 
 // Sent upwards (command events) by a pane.
 wxDECLARE_EVENT(wxEVT_PANE_ACTIVATED, wxCommandEvent);
@@ -202,6 +205,9 @@ class CPane : public wxPanel {
     bool EnterItem();
     int DetectContainer(tp::panes::PaneItem& item);
     bool RunItem(const tp::panes::PaneItem& item);
+    // The launcher's request for the local file or folder `path`: started in this pane's folder,
+    // with the pair's local folders (the other pane's first) for a console program's script.
+    tp::engine::LaunchRequest LaunchRequestFor(const std::string& path) const;
     void SelectionChanged();
     std::string ItemInner(const tp::panes::PaneItem& item) const;
     void BindCommands();

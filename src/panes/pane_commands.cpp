@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 
 #include "app/accelerators.h"
+#include "app/launcher_shell.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
@@ -147,8 +148,7 @@ bool CPane::OpenItem(bool run_first) {
     const bool local = tp::fs::is_host(location_.driver());
     if (item->is_folder()) {
         if (run_first && local && !item->is_parent()) {
-            wxString error;
-            if (!open_in_file_browser(GetLocalPath(*item), &error))
+            if (!tp::app::launch(LaunchRequestFor(GetLocalPath(*item)), this))
                 error_box(this, wxString::Format(catalogue_text(313), GetItemPath(*item)));
             return true;
         }
@@ -157,11 +157,13 @@ bool CPane::OpenItem(bool run_first) {
     if (item->entry.size == 0) return false;
     const int kind = DetectContainer(*item);
     if (run_first && local) {
-        wxString error;
-        if (run_file(GetLocalPath(*item), tp::fs::host_local_path(location_.driver(), location_.folder()),
-                     &error))
-            return true;
+        // Run first; an archive that nothing runs or opens is entered instead.
+        const tp::engine::LaunchOutcome outcome = tp::app::try_launch(LaunchRequestFor(GetLocalPath(*item)));
+        if (outcome.started()) return true;
         if (!is_container_kind(kind)) {
+            if (outcome.status == tp::engine::LaunchStatus::NoApplication &&
+                tp::app::open_with(this, wxString::FromUTF8(outcome.document)))
+                return true;
             error_box(this, wxString::Format(catalogue_text(313), GetItemPath(*item)));
             return false;
         }

@@ -1,37 +1,15 @@
 #include "panes/pane_launch.h"
 
-#include <wx/utils.h>
-
-#include <gio/gio.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <fstream>
-#include <memory>
-
+#include "app/launcher.h"
 #include "platform/desktop.h"
+#include "platform/desktop_apps.h"
 
 namespace tp::panes {
 
 namespace {
 
-std::string head_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char buf[4] = {};
-    in.read(buf, sizeof buf);
-    return std::string(buf, static_cast<size_t>(in.gcount()));
-}
-
 bool start(const std::vector<std::string>& argv, const std::string& folder, wxString* error) {
-    std::vector<const char*> args;
-    for (const std::string& a : argv)
-        args.push_back(a.c_str());
-    args.push_back(nullptr);
-    wxExecuteEnv env;
-    env.cwd = wxString::FromUTF8(folder);
-    wxGetEnvMap(&env.env);
-    const long pid = wxExecute(args.data(), wxEXEC_ASYNC, nullptr, &env);
-    if (pid > 0) return true;
+    if (platform::spawn_detached(argv, folder) == 0) return true;
     if (error) *error = wxString::FromUTF8(argv.front());
     return false;
 }
@@ -40,8 +18,7 @@ bool start(const std::vector<std::string>& argv, const std::string& folder, wxSt
 
 bool open_terminal(const std::string& folder, const wxString& title, const std::vector<std::string>& command,
                    wxString* error) {
-    std::string terminal = platform::find_program("x-terminal-emulator");
-    if (terminal.empty()) terminal = platform::find_program("xterm");
+    const std::string terminal = engine::terminal_program();
     if (terminal.empty()) {
         if (error) *error = "x-terminal-emulator";
         return false;
@@ -56,33 +33,9 @@ bool open_terminal(const std::string& folder, const wxString& title, const std::
     return start(argv, folder, error);
 }
 
-bool run_file(const std::string& path, const std::string& folder, wxString* error) {
-    const bool executable = access(path.c_str(), X_OK) == 0;
-    const std::string head = head_of(path);
-    if (executable && head == "\x7f"
-                              "ELF")
-        return start({path}, folder, error);
-    if (executable && head.compare(0, 2, "#!") == 0) {
-        const size_t slash = path.rfind('/');
-        return open_terminal(folder, wxString::FromUTF8(path.substr(slash + 1)), {path}, error);
-    }
-    std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(path.c_str()), g_object_unref);
-    std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(file.get()), g_free);
-    GError* err = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &err)) return true;
-    if (error) *error = err ? wxString::FromUTF8(err->message) : wxString::FromUTF8(path);
-    if (err) g_error_free(err);
-    return false;
-}
-
 bool open_in_file_browser(const std::string& folder, wxString* error) {
-    std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(folder.c_str()),
-                                                           g_object_unref);
-    std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(file.get()), g_free);
-    GError* err = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &err)) return true;
-    if (error) *error = err ? wxString::FromUTF8(err->message) : wxString::FromUTF8(folder);
-    if (err) g_error_free(err);
+    if (platform::open_with_default_application(folder) == 0) return true;
+    if (error) *error = wxString::FromUTF8(folder);
     return false;
 }
 

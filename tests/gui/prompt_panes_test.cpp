@@ -3,6 +3,7 @@
 // worked in last.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -31,6 +32,9 @@ class PromptPanesTest : public ::testing::Test {
         fs::create_directories(f.dir() / "work/my sub");
         fs::create_directories(f.dir() / "other");
         tp::test::write_file(f.dir() / "work/a file.txt", "x");
+        // The module's own main window would compete for the active pane pair once it shows.
+        if (wxWindow* main = wxTheApp->GetTopWindow()) main->Destroy();
+        tp::test::pump(50);
         f.open_frame(wxSize(1000, 500));
         ASSERT_TRUE(f.left->OpenPath(path_of(f.dir() / "work")));
         ASSERT_TRUE(f.right->OpenPath(path_of(f.dir() / "other")));
