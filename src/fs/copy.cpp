@@ -218,8 +218,9 @@ FSFile* local_copy(FSFile* file, const std::string& prefix, std::string* local_p
     if (ok) {
         std::unique_ptr<char[]> buf(new char[root->copy_buffer]);
         int64_t total = src.size;
+        const std::string shown = root->progress ? full_path(d, file->path, '/') : std::string();
         ok = pump(file, out, buf.get(), root->copy_buffer, [&](int64_t, int64_t done) {
-                 return root->progress ? root->progress(done, total, root->progress_user) : 1;
+                 return root->progress ? root->progress(shown, local, done, total, root->progress_user) : 1;
              }) >= 0;
         int saved = errno;
         ok = file_close(&out) == 0 && ok;

@@ -340,8 +340,10 @@ struct FSRoot {
     FSDriver* host = nullptr; // the default host driver, mounted at "/"
     std::string temp_dir;     // scratch folder for local copies (made by the application)
     size_t copy_buffer = 512 * 1024;
-    // Drivers call this during long internal copies; 0 answers "cancel".
-    int (*progress)(int64_t done, int64_t total, void* user) = nullptr;
+    // Drivers call this during long internal copies with the full paths of the source and the
+    // copy and the bytes so far; 0 answers "cancel".
+    int (*progress)(const std::string& source, const std::string& target, int64_t done, int64_t total,
+                    void* user) = nullptr;
     void* progress_user = nullptr;
 };
 

@@ -43,8 +43,8 @@ CConfirmDialog::CConfirmDialog(wxWindow* parent, bool overwrite)
     : wxDialog(parent, wxID_ANY, wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "panel_confirm_progress");
-    if (panel) {
+    panel_ = wxXmlResource::Get()->LoadPanel(this, "panel_confirm_progress");
+    if (wxPanel* panel = panel_) {
         top->Add(panel, 1, wxEXPAND | wxALL, 4);
         check_ = tp::app::find_control<wxCheckBox>(panel, "check");
         if (check_) {
@@ -60,7 +60,10 @@ CConfirmDialog::CConfirmDialog(wxWindow* parent, bool overwrite)
         b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { EndModal(id); });
         return b;
     };
-    add(wxID_YES, _("&Yes"))->SetDefault();
+    wxButton* yes = add(wxID_YES, _("&Yes"));
+    yes->SetDefault();
+    // The keys start on the answers (Tab and the arrows walk them), not in the lists above.
+    yes->SetFocus();
     add(wxID_NO, _("&No"));
     add(id_no_to_all(), _("N&o to all"));
     if (overwrite) add(id_yes_to_older(), _("Yes to &older"));
@@ -95,7 +98,9 @@ Answer CConfirmDialog::ask_delete(wxWindow* parent, const wxString& text, bool* 
     if (auto* t0 = tp::app::find_control<wxStaticText>(&d, "text0")) t0->SetLabel(text);
     for (const char* name : {"list0", "text1", "list1"})
         if (wxWindow* w = d.FindWindow(tp::app::command_id(name))) w->Hide();
-    d.GetSizer()->Fit(&d);
+    // The panel's minimum size still counts the hidden lists: take it again from what shows.
+    if (d.panel_ && d.panel_->GetSizer()) d.panel_->GetSizer()->SetSizeHints(d.panel_);
+    d.GetSizer()->SetSizeHints(&d);
     Answer a = d.run();
     if (always_show && d.check_) *always_show = d.check_->GetValue();
     return a;

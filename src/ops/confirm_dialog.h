@@ -9,6 +9,7 @@
 #include "ops/transfer.h"
 
 class wxCheckBox;
+class wxPanel;
 
 class CConfirmDialog : public wxDialog {
   public:
@@ -27,5 +28,6 @@ class CConfirmDialog : public wxDialog {
   private:
     CConfirmDialog(wxWindow* parent, bool overwrite);
     tp::ops::Answer run();
+    wxPanel* panel_ = nullptr;
     wxCheckBox* check_ = nullptr;
 };

@@ -21,14 +21,23 @@ constexpr auto kDelay = std::chrono::seconds(3);
 // One copy at a time: drivers make them one after the other on one thread.
 class LocalCopyProgress {
   public:
-    int report(int64_t done, int64_t total) {
+    int report(const std::string& source, const std::string& target, int64_t done, int64_t total) {
         const auto now = std::chrono::steady_clock::now();
         // A count that starts again belongs to the next copy.
         if (!copying_ || done < last_done_) start(now);
         last_done_ = done;
         last_call_ = now;
-        if (!dialog_ && now - started_ >= kDelay && done < total) {
-            dialog_ = new wxProgressDialog(progress_title(OperationKind::Copy), wxString(), 100, nullptr,
+        // A complete copy closes its dialog; the next report belongs to the next copy.
+        if (done >= total) {
+            finish();
+            return 1;
+        }
+        if (!dialog_ && now - started_ < kDelay) return 1;
+        const wxString text = wxString::FromUTF8(source) + "\n" + tp::engine::catalogue_text(46) + ": " +
+                              wxString::FromUTF8(target) + "\n" + tp::panes::format_size_full(done) + " / " +
+                              tp::panes::format_size_full(total);
+        if (!dialog_) {
+            dialog_ = new wxProgressDialog(progress_title(OperationKind::Copy), text, 100, nullptr,
                                            wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
             // A copy that stops reporting (it failed, or it was the last one) closes its dialog.
             if (!timer_) {
@@ -39,15 +48,11 @@ class LocalCopyProgress {
             }
             timer_->Start(500);
         }
-        if (!dialog_) return 1;
         const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-        const wxString text =
-            tp::panes::format_size_full(done) + " / " + tp::panes::format_size_full(total);
         if (!dialog_->Update(std::min(percent, 99), text)) {
             finish();
             return 0;
         }
-        if (done >= total) finish();
         return 1;
     }
 
@@ -79,8 +84,8 @@ LocalCopyProgress& instance() {
 
 } // namespace
 
-int local_copy_progress(int64_t done, int64_t total, void*) {
-    return instance().report(done, total);
+int local_copy_progress(const std::string& source, const std::string& target, int64_t done, int64_t total, void*) {
+    return instance().report(source, target, done, total);
 }
 
 void install_local_copy_progress(tp::fs::FSRoot* root) {

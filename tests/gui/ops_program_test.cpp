@@ -1,8 +1,8 @@
 // The file operations in the real program, driven with xdotool on a display of the test's own
 // (with a window manager, so that dialogs take the focus as they do on a desktop): F5, F6, F8,
 // Ctrl+C / Ctrl+X / Ctrl+V with Tab to the other pane, and answers of the overwrite question.
-// Results are checked on disk; screenshots of the copy and overwrite dialogs are kept in the
-// build folder.
+// Results are checked on disk; screenshots of the copy, overwrite and delete dialogs are kept in
+// the build folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -144,6 +144,7 @@ TEST(OpsProgram, CopyMoveDeleteAndTheClipboardWithTheKeys) {
     ASSERT_TRUE(s.dialog("Delete"));
     s.keys("Return");
     ASSERT_TRUE(s.dialog("wxTwinpane")) << "no delete question";
+    s.shot("ops_delete_question");
     s.keys("Return");
     ASSERT_TRUE(s.back());
     const fs::path trash = box.dir.path() / "data/Trash";
