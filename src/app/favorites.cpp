@@ -36,6 +36,12 @@ void CFavorites::Add(const tp::engine::Favorite& favorite) {
     SetList(list);
 }
 
+void CFavorites::ApplySeparator(wxChar separator) {
+    tp::engine::CFavoriteList list = list_;
+    list.apply_separator(separator == '/' ? '\\' : '/', separator);
+    SetList(list);
+}
+
 std::optional<wxString> CFavorites::FolderOfAlias(const wxString& name) const {
     if (std::optional<size_t> index = list_.find_alias(name)) return list_.items()[*index].folder;
     return std::nullopt;

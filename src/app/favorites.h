@@ -30,6 +30,9 @@ class CFavorites : public wxEvtHandler {
     // Replaces the list: stored in the options, menus rebuilt.
     void SetList(const tp::engine::CFavoriteList& list);
     void Add(const tp::engine::Favorite& favorite);
+    // Apply separator (when the Slash setting changes): every folder written with `separator`
+    // ('/' or '\\') in place of the other one; stored and menus rebuilt like SetList().
+    void ApplySeparator(wxChar separator);
 
     // Lookup by alias (the prompt's "NAME:"): the folder of the first favourite whose alias
     // equals `name` without regard to case.

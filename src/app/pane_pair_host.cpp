@@ -55,9 +55,13 @@ bool CPanePairHost::HostOpenFolder(const wxString& path) {
     return ActivePane()->OpenPath(path);
 }
 
-wxString CPanePairHost::HostFocusedName() const {
-    const tp::panes::PaneItem* item = ActivePane()->GetCurrentItem();
+wxString focused_item_name(const CPane* pane) {
+    const tp::panes::PaneItem* item = pane->GetCurrentItem();
     return item && !item->is_parent() ? wxString::FromUTF8(item->name()) : wxString();
+}
+
+wxString CPanePairHost::HostFocusedName() const {
+    return focused_item_name(ActivePane());
 }
 
 void CPanePairHost::HostFocusPane() {

@@ -14,6 +14,10 @@
 class CPane;
 class wxCommandEvent;
 
+// The name of `pane`'s focused item for the prompt and the user menu; "" on the parent entry or
+// with nothing focused.
+wxString focused_item_name(const CPane* pane);
+
 class CPanePairHost : public CPaneHost {
   public:
     CPanePairHost(wxWindow* window, CPane* left, CPane* right);

@@ -14,6 +14,7 @@
 #include "app/aui_toolbar_ex.h"
 #include "app/drive_toolbar.h"
 #include "app/key_bar.h"
+#include "app/pane_pair_host.h"
 #include "app/prompt.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
@@ -414,6 +415,10 @@ void CPanel::ActivePaneChanged() {
             module().set_work_dir(wxString::FromUTF8(v->mount_point), folder);
     }
     if (folder_shown_) folder_shown_(folder);
+}
+
+wxString CPanel::HostFocusedName() const {
+    return focused_item_name(pane_of(panes_[active_]));
 }
 
 CPrompt* CPanel::HostPrompt() {

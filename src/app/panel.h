@@ -78,7 +78,7 @@ class CPanel : public wxPanel, public CPaneHost {
     }
     bool HostPaneOnDisk(bool active) const override { return IsPaneOnHost(active ? active_ : 1 - active_); }
     bool HostOpenFolder(const wxString& path) override { return OpenInPane(active_, path); }
-    wxString HostFocusedName() const override { return {}; }
+    wxString HostFocusedName() const override;
     void HostFocusPane() override { ActivatePane(active_); }
     CPrompt* HostPrompt() override;
     wxWindow* HostWindow() override { return this; }

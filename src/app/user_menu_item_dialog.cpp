@@ -13,6 +13,7 @@
 #include "app/user_menu_context.h"
 #include "app/xrc.h"
 #include "engine/catalogue.h"
+#include "settings/special_folder_menu.h"
 
 using tp::app::command_id;
 
@@ -30,33 +31,48 @@ CUserItemDialog::CUserItemDialog(wxWindow* parent, const tp::engine::UserMenuIte
     for (int i = 0; i < 4; ++i) {
         if (field(i)) field(i)->ChangeValue(values[i]);
     }
+    // "..." pickers: the file (user menus or programs) and the work folder.
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
-            const wxString filter = tp::engine::catalogue_text(156) + " (usermenu.xml)|usermenu.xml|*|*";
-            wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), filter, wxFD_OPEN);
-            if (dialog.ShowModal() == wxID_OK && field(0)) field(0)->ChangeValue(dialog.GetPath());
+            if (!field(0)) return;
+            const wxString filter = tp::engine::catalogue_text(156) + " (usermenu.xml)|usermenu.xml|" +
+                                    tp::engine::catalogue_text(140) + " (*)|*";
+            wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), filter,
+                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (!field(0)->GetValue().empty()) dialog.SetPath(field(0)->GetValue());
+            if (dialog.ShowModal() == wxID_OK) field(0)->ChangeValue(dialog.GetPath());
         },
-        command_id("browse0"));
+        command_id("pick0"));
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
-            wxDirDialog dialog(this, wxDirSelectorPromptStr, field(1) ? field(1)->GetValue() : wxString());
-            if (dialog.ShowModal() == wxID_OK && field(1)) field(1)->ChangeValue(dialog.GetPath());
+            if (!field(1)) return;
+            wxDirDialog dialog(this, wxDirSelectorPromptStr, field(1)->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+            if (dialog.ShowModal() == wxID_OK) field(1)->ChangeValue(dialog.GetPath());
         },
-        command_id("browse1"));
+        command_id("pick1"));
+    // ">" menus: the placeholders for the file and the parameters (both are expanded when the
+    // item runs), the special folders for the work folder.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { InsertPlaceholder(e, field(0)); }, command_id("browse0"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { InsertPlaceholder(e, field(2)); }, command_id("browse2"));
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent& e) {
-            std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_placeholders"));
-            auto* button = static_cast<wxWindow*>(e.GetEventObject());
-            if (!menu || !field(2)) return;
-            const int chosen = button->GetPopupMenuSelectionFromUser(*menu, wxPoint(0, button->GetSize().y));
-            if (chosen == command_id("placeholder_folder")) field(2)->WriteText(tp::engine::folder_placeholder());
-            else if (chosen == command_id("placeholder_selection")) field(2)->WriteText(tp::engine::selection_placeholder());
+            if (auto folder = choose_special_folder(static_cast<wxWindow*>(e.GetEventObject())); folder && field(1))
+                field(1)->ChangeValue(*folder);
         },
-        command_id("browse2"));
+        command_id("browse1"));
     CentreOnParent();
+}
+
+void CUserItemDialog::InsertPlaceholder(wxCommandEvent& event, wxTextCtrl* into) {
+    std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_placeholders"));
+    auto* button = static_cast<wxWindow*>(event.GetEventObject());
+    if (!menu || !into) return;
+    const int chosen = button->GetPopupMenuSelectionFromUser(*menu, wxPoint(0, button->GetSize().y));
+    if (chosen == command_id("placeholder_folder")) into->WriteText(tp::engine::folder_placeholder());
+    else if (chosen == command_id("placeholder_selection")) into->WriteText(tp::engine::selection_placeholder());
 }
 
 tp::engine::UserMenuItem CUserItemDialog::GetItem() const {

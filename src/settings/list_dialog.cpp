@@ -34,5 +34,12 @@ CListDialog::CListDialog(wxWindow* parent, const wxString& title, const char* pa
         panel_->SetActivate([this](long) {
             if (IsModal()) EndModal(wxID_APPLY);
         });
+    // The list has the keyboard when the dialog opens: the arrows pick a row, Enter takes it.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& e) {
+        e.Skip();
+        CallAfter([this] {
+            if (panel_ && panel_->List()) panel_->List()->SetFocus();
+        });
+    });
     CentreOnParent();
 }

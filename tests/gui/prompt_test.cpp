@@ -158,6 +158,27 @@ TEST_F(PromptTest, EscapeTwiceClearsThenReturnsToThePane) {
     EXPECT_EQ(wxWindow::FindFocus(), frame->pane);
 }
 
+TEST_F(PromptTest, KeysTheFrameBindsForThePaneTypeIntoTheField) {
+    std::vector<int> stolen; // Space and Insert select, Delete deletes, Backspace goes up, '*' inverts
+    for (int id : {int(wxID_UNDERLINE), command_id("selection_toggle"), int(wxID_CLEAR), int(wxID_UP),
+                   command_id("selection_inv"), int(wxID_PASTE)})
+        frame->Bind(wxEVT_MENU, [&stolen](wxCommandEvent& e) { stolen.push_back(e.GetId()); }, id);
+    focus_prompt();
+    wxUIActionSimulator keys;
+    keys.Text("ab c*d");
+    keys.Char(WXK_BACK);
+    keys.Char(WXK_HOME);
+    keys.Char(WXK_DELETE);
+    tp::test::pump(200);
+    EXPECT_EQ(command()->GetValue(), "b c*");
+    EXPECT_TRUE(stolen.empty());
+    // Keys with Ctrl stay the frame's.
+    dialogs.answer([](wxDialog*) { return int(wxID_CANCEL); });
+    keys.Char('D', wxMOD_CONTROL);
+    tp::test::pump(200);
+    EXPECT_EQ(dialogs.shown, 1);
+}
+
 TEST_F(PromptTest, CtrlEnterInsertsTheFocusedNameAtTheCaret) {
     focus_prompt();
     command()->ChangeValue("cp ");
