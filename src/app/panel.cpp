@@ -572,13 +572,14 @@ void CPanel::OnCtrlTab(wxCommandEvent&) {
 void CPanel::OnBarMenu(wxAuiToolBarEvent& event) {
     wxAuiToolBar* bar = wxDynamicCast(event.GetEventObject(), wxAuiToolBar);
     if (!bar || !has_module()) return;
+    const bool key_bar = dynamic_cast<CKeyBar*>(bar) != nullptr;
     // The key bar lists the user menu's items on its own button.
-    if (bar == key_bars_[0] && event.GetToolId() == command_id("usermenu")) {
+    if (key_bar && event.GetToolId() == command_id("usermenu")) {
         event.Skip();
         return;
     }
     const wxPoint at = bar->ScreenToClient(wxGetMousePosition());
-    if (bar == key_bars_[0] && event.GetToolId() == wxID_CLEAR) {
+    if (key_bar && event.GetToolId() == wxID_CLEAR) {
         std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_del"));
         const wxRect r = bar->GetToolRect(wxID_CLEAR);
         if (menu) bar->PopupMenu(menu.get(), r.GetBottomLeft());

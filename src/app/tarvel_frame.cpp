@@ -69,7 +69,12 @@ CTarvelFrame::~CTarvelFrame() {
     frame_->Hide();
     if (router_) frame_->PopEventHandler(true);
     if (menu_handler_) frame_->PopEventHandler(true);
-    if (has_module() && module().main_frame() == frame_) module().set_main_frame(nullptr);
+    if (has_module() && module().main_frame() == frame_) {
+        module().set_main_frame(nullptr);
+        // The tray icon keeps a hidden window of its own: with it the program would outlive the
+        // main window (after `tray_exit`, `exitnow` or a close that the tray question let pass).
+        module().delete_tray_icon();
+    }
 }
 
 void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {

@@ -18,7 +18,8 @@ CTaskBarIcon::CTaskBarIcon() {
     wxIcon icon;
     icon.CopyFromBitmap(wxArtProvider::GetBitmap("trayicon", wxART_OTHER));
     SetIcon(icon, tp::engine::kAppName);
-    Bind(wxEVT_TASKBAR_LEFT_UP, &CTaskBarIcon::OnClick, this);
+    // GTK reports a click on the icon (its "activate") as a press only.
+    Bind(wxEVT_TASKBAR_LEFT_DOWN, &CTaskBarIcon::OnClick, this);
     Bind(wxEVT_MENU, &CTaskBarIcon::OnMenu, this);
 }
 

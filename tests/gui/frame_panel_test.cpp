@@ -22,8 +22,8 @@
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/path_history.h"
+#include "gui/frame_fixture.h"
 #include "gui/gui_test_support.h"
-#include "gui/gui_module_support.h"
 #include "panes/drive_dialog.h"
 #include "panes/drive_list_ctrl.h"
 #include "panes/drive_monitor.h"
@@ -33,58 +33,8 @@
 
 namespace fs = std::filesystem;
 using tp::app::command_id;
-using tp::test::ModuleSandbox;
+using tp::test::FrameFixture;
 using tp::test::pump;
-
-namespace {
-
-// A single-document frame in a sandbox; the tray question is off unless a test turns it on.
-struct FrameFixture {
-    ModuleSandbox box;
-    std::unique_ptr<wxTarvelModule> m;
-    CSDIFrame* frame = nullptr;
-    CPanel* panel = nullptr;
-
-    FrameFixture() { start(); }
-    ~FrameFixture() {
-        if (m) tp::test::stop_module(m);
-    }
-    void start() {
-        tp::engine::CommandLine cmd;
-        cmd.sdi = true;
-        m = tp::test::start_module(cmd);
-        if (!m) return;
-        m->options().Confirm_EnableTray = false;
-        frame = dynamic_cast<CSDIFrame*>(wxTheApp->GetTopWindow());
-        panel = frame ? frame->Panel() : nullptr;
-        frame->Show();
-        pump(200);
-    }
-    // Closes the frame as the user does (the layout and window state are saved), then stops.
-    void close_and_stop() {
-        frame->Close();
-        pump(100);
-        tp::test::stop_module(m);
-        frame = nullptr;
-        panel = nullptr;
-    }
-    void command(const char* name) {
-        wxCommandEvent e(wxEVT_MENU, command_id(name));
-        frame->GetEventHandler()->ProcessEvent(e);
-    }
-    bool checked(const char* name) {
-        wxUpdateUIEvent e(command_id(name));
-        frame->GetEventHandler()->ProcessEvent(e);
-        return e.GetChecked();
-    }
-    fs::path folder(const std::string& name) {
-        fs::path p = box.dir / name;
-        fs::create_directories(p);
-        return p;
-    }
-};
-
-} // namespace
 
 TEST(FramePanel, BuildsTheLayoutWithItsBarsAndPanes) {
     FrameFixture f;

@@ -152,3 +152,93 @@ TEST(FrameWindow, ScreenshotsOfBothFramesAtTwoSizes) {
         }
     }
 }
+
+namespace {
+
+// The program's main window when it is shown now (no waiting), else empty.
+std::string shown_window(const std::string& display) {
+    auto r = tp::test::run({"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible", "--name", "^wxTwinpane$"});
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+void click_tray_icon(const std::string& display, int button) {
+    tp::test::run({"env", "DISPLAY=" + display, "xdotool", "mousemove", std::to_string(XServer::kTrayIconX),
+                   std::to_string(XServer::kTrayIconY), "sleep", "0.3", "click", std::to_string(button)});
+}
+
+template <class Condition> bool eventually(Condition condition, int seconds = 10) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(FrameWindow, StartedInTheTrayItsIconBringsTheWindowBackAndItsMenuEndsTheProgram) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    TP_REQUIRE_TOOL("trayer");
+    XServer x(1024, 768);
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.start_window_manager());
+    ASSERT_TRUE(x.start_tray());
+    Sandbox box;
+    box.display = x.display();
+    tp::test::write_file(box.home() / "wxTwinpane.ini", kNoTrayQuestion);
+    Program program(box, {"--tray"});
+    ASSERT_TRUE(program.started());
+    // The icon is there before the window: the program's only mapped window sits in the tray.
+    ASSERT_TRUE(eventually([&] {
+        return !tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "search", "--onlyvisible", "--class", "Twinpane"})
+                    .out.empty();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(shown_window(x.display()).empty()) << "started hidden in the tray";
+
+    click_tray_icon(x.display(), 1);
+    ASSERT_TRUE(eventually([&] { return !shown_window(x.display()).empty(); })) << "a click on the icon shows it";
+    // With the icon there, closing (F10) goes back to the tray and the program stays.
+    press(shown_window(x.display()), "F10", x.display());
+    EXPECT_TRUE(eventually([&] { return shown_window(x.display()).empty(); }));
+    EXPECT_EQ(program.wait(1), -1) << "still running";
+
+    // The icon's menu: Exit ends the program, which saves its state on the way.
+    click_tray_icon(x.display(), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "x"});
+    EXPECT_EQ(program.wait(20), 0);
+    EXPECT_FALSE(stored_state(box).empty());
+}
+
+TEST(FrameWindow, LosingTheFocusMinimisesAndEscCloses) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    TP_REQUIRE_TOOL("xmessage");
+    XServer x(1024, 768);
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.start_window_manager());
+    Sandbox box;
+    box.display = x.display();
+    tp::test::write_file(box.home() / "wxTwinpane.ini",
+                         std::string(kNoTrayQuestion) + "[MainWnd]\nEnableFocusLostMinimize=1\nEnableEscCloses=1\n");
+    Program program(box);
+    ASSERT_TRUE(program.started());
+    const std::string window = find_window(x.display());
+    ASSERT_FALSE(window.empty());
+    auto hidden = [&] {
+        auto r = tp::test::run({"env", "DISPLAY=" + x.display(), "xprop", "-id", window, "_NET_WM_STATE"});
+        return r.out.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(hidden());
+    ASSERT_TRUE(x.focus_other_window());
+    EXPECT_TRUE(eventually(hidden)) << "minimised when another program took the focus";
+
+    tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "windowactivate", "--sync", window});
+    EXPECT_TRUE(eventually([&] { return !hidden(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "Escape"});
+    EXPECT_EQ(program.wait(20), 0) << "Esc closed the window and the program";
+}

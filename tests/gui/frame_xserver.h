@@ -22,6 +22,12 @@ class XServer {
     const std::string& display() const { return display_; }
     // Starts openbox on this display (false when it is not installed or does not come up).
     bool start_window_manager();
+    // Starts a system tray (trayer) in the screen's top left corner: the first icon lies at
+    // (kTrayIconX, kTrayIconY) (false when trayer is not installed or does not come up).
+    bool start_tray();
+    static constexpr int kTrayIconX = 9, kTrayIconY = 16;
+    // Starts another program's window (xmessage) and gives it the focus.
+    bool focus_other_window();
     // Writes a PNG of the whole screen.
     bool screenshot(const std::string& png) const;
 
@@ -32,6 +38,8 @@ class XServer {
 
     pid_t server_ = -1;
     pid_t manager_ = -1;
+    pid_t tray_ = -1;
+    pid_t other_ = -1;
     std::string display_;
 };
 

@@ -87,6 +87,8 @@ bool XServer::answers() const {
 }
 
 XServer::~XServer() {
+    end(other_);
+    end(tray_);
     end(manager_);
     end(server_);
 }
@@ -98,6 +100,32 @@ bool XServer::start_window_manager() {
     for (int i = 0; i < 50; ++i) {
         auto r = run({"env", "DISPLAY=" + display_, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
         if (r.out.find("window id") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool XServer::start_tray() {
+    if (!ok() || !have_tool("trayer")) return false;
+    tray_ = spawn({"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "100",
+                   "--height", "32"},
+                  display_);
+    for (int i = 0; i < 50; ++i) {
+        auto r = run({"env", "DISPLAY=" + display_, "xdotool", "search", "--onlyvisible", "--class", "trayer"});
+        if (!r.out.empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool XServer::focus_other_window() {
+    if (!ok() || !have_tool("xmessage")) return false;
+    other_ = spawn({"xmessage", "-name", "tpother", "other"}, display_);
+    for (int i = 0; i < 50; ++i) {
+        auto r = run({"env", "DISPLAY=" + display_, "xdotool", "search", "--onlyvisible", "--classname", "tpother"});
+        const std::string id = r.out.substr(0, r.out.find('\n'));
+        if (!id.empty())
+            return run({"env", "DISPLAY=" + display_, "xdotool", "windowactivate", "--sync", id}).status == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
