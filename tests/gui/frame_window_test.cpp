@@ -242,3 +242,77 @@ TEST(FrameWindow, LosingTheFocusMinimisesAndEscCloses) {
     tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "Escape"});
     EXPECT_EQ(program.wait(20), 0) << "Esc closed the window and the program";
 }
+
+// The single-document frame's title names the active pane's folder: it shows which pane the keys
+// made active.
+TEST(FrameWindow, KeysMoveBetweenPanesHideAndShowThemAndTheDriveDialogOpensTheTypedFolder) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    XServer x(1280, 900);
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.start_window_manager());
+    Sandbox box;
+    box.display = x.display();
+    const fs::path left = box.home() / "left", right = box.home() / "right", typed = box.home() / "typed/deep";
+    for (const fs::path& p : {left, right, typed}) fs::create_directories(p);
+    tp::test::write_file(box.home() / "wxTwinpane.ini", std::string(kNoTrayQuestion) + "[Left]\ndir=" + left.string() +
+                                                            "|\n[Right]\ndir=" + right.string() + "|\n");
+    std::string window;
+    auto title_is = [&](const fs::path& folder) {
+        std::string title;
+        const bool found = eventually(
+            [&] {
+                title = tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "getwindowname", window}).out;
+                return title.rfind(folder.string() + " - ", 0) == 0;
+            },
+            5);
+        return found ? testing::AssertionSuccess() : testing::AssertionFailure() << "title: " << title;
+    };
+    auto key = [&](const std::string& k) { press(window, k, x.display()); };
+    {
+        Program program(box, {"--sdi"});
+        window = find_window(x.display(), "wxTwinpane");
+        ASSERT_FALSE(window.empty());
+        EXPECT_TRUE(title_is(left));
+        key("Tab");
+        EXPECT_TRUE(title_is(right));
+        key("Tab");
+        EXPECT_TRUE(title_is(left));
+        key("ctrl+F1"); // the left pane goes, the right one takes over
+        EXPECT_TRUE(title_is(right));
+        key("ctrl+F1");
+        EXPECT_TRUE(title_is(left));
+        key("ctrl+F2");
+        key("Tab"); // nowhere to go
+        EXPECT_TRUE(title_is(left));
+        key("F10");
+        EXPECT_EQ(program.wait(20), 0);
+    }
+    const std::string ini = tp::test::read_file(box.home() / "wxTwinpane.ini");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(ini, m, std::regex("name=pane1;[^|]*;state=([0-9]+);")));
+    EXPECT_TRUE(std::stoul(m[1]) & 2u) << "the right pane is stored hidden";
+    {
+        Program program(box, {"--sdi"});
+        window = find_window(x.display(), "wxTwinpane");
+        ASSERT_FALSE(window.empty());
+        EXPECT_TRUE(title_is(left));
+        key("ctrl+F2"); // back, and active
+        EXPECT_TRUE(title_is(right));
+        // The left pane's drive dialog: the path typed into its field opens in that pane.
+        key("alt+F1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "Tab", "ctrl+a"});
+        tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "type", "--delay", "20", typed.string()});
+        tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "Return"});
+        EXPECT_TRUE(title_is(typed));
+        key("F10");
+        EXPECT_EQ(program.wait(20), 0);
+    }
+    const std::string stored = tp::test::read_file(box.home() / "wxTwinpane.ini");
+    const size_t at = stored.find("[Settings/UncHistory]\n");
+    ASSERT_NE(at, std::string::npos) << stored;
+    const std::string history = stored.substr(at, stored.find("\n[", at + 1) - at) + "\n";
+    EXPECT_NE(history.find("\nMRUList=a\n"), std::string::npos) << history;
+    EXPECT_NE(history.find("\na=" + typed.string() + "\n"), std::string::npos) << history;
+}
