@@ -1,6 +1,7 @@
 #include "app/aui_toolbar_ex.h"
 
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -87,7 +88,16 @@ wxAuiToolBarEx::wxAuiToolBarEx(wxWindow* parent, const std::vector<tp::engine::A
     : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                    wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_OVERFLOW | wxAUI_TB_PLAIN_BACKGROUND) {
     SetName("toolbar");
-    const wxSize size = wxArtProvider::GetSizeHint(wxART_TOOLBAR);
+    // The theme's toolbar size where the whole bar fits into the display's width, else the small
+    // icons: a bar that overflows hides its last buttons behind its drop-down.
+    int index = wxDisplay::GetFromWindow(parent);
+    const int width = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea().width;
+    Fill(table, wxArtProvider::GetSizeHint(wxART_TOOLBAR));
+    if (GetBestSize().x > width * 9 / 10) Fill(table, wxArtProvider::GetSizeHint(wxART_MENU));
+}
+
+void wxAuiToolBarEx::Fill(const std::vector<tp::engine::AccelEntry>& table, const wxSize& size) {
+    ClearTools();
     SetToolBitmapSize(size);
     for (const Entry& e : kToolbarEntries) {
         if (!e.command) {

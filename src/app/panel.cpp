@@ -113,6 +113,14 @@ void CPanel::Build(const std::vector<tp::engine::AccelEntry>& accelerators) {
 
     for (wxAuiToolBar* bar : {static_cast<wxAuiToolBar*>(icon_bar_), static_cast<wxAuiToolBar*>(drive_bar_)})
         bar->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, &CPanel::OnBarMenu, this);
+    // The prompt's folder label takes a share of the prompt's width: measured again when the
+    // width changes (the prompt is first laid out before the window has its size).
+    prompt_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (e.GetSize().x == prompt_width_) return;
+        prompt_width_ = e.GetSize().x;
+        if (CPrompt* prompt = HostPrompt()) prompt->CallAfter([this, prompt] { prompt->SetFolder(GetPaneFolder(active_)); });
+    });
     prompt_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
         if (has_module() && module().popup_toolbars()) PopupMenu(module().popup_toolbars());
     });

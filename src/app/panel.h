@@ -135,6 +135,7 @@ class CPanel : public wxPanel, public CPaneHost {
     CDriveToolbar* drive_bar_ = nullptr;
     std::array<CKeyBar*, 4> key_bars_{};
     wxWindow* prompt_ = nullptr;
+    int prompt_width_ = 0;
     int drive_listener_ = 0;
     std::function<void(const wxString&)> folder_shown_;
     std::vector<wxString> hidden_for_full_screen_;
