@@ -1,9 +1,10 @@
 // The main window in this process: panes, bars and trees, the layout across starts, the drive
-// dialog, drive notices, the status bar and the tray question.
+// dialog, drive notices, the status bar and the tray question (its real box included).
 #include <gtest/gtest.h>
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/richmsgdlg.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -307,4 +308,45 @@ TEST(FramePanel, ThePromptUnderThePanesActsOnTheActivePane) {
     EXPECT_EQ(f.panel->GetPaneFolder(1), wxString::FromUTF8((f.box.dir / "work").string()));
     EXPECT_EQ(tp::app::find_control<wxStaticText>(prompt, "dir")->GetLabelText(),
               wxString::FromUTF8((f.box.dir / "work").string()) + ">");
+}
+
+TEST(FramePanel, TheTrayQuestionBoxOnMinimiseKeepsItsAnswerAndItsCheckBox) {
+    FrameFixture f;
+    ASSERT_TRUE(f.frame);
+    auto& options = f.m->options();
+    options.Confirm_EnableTray = true;
+    options.EnableTrayOnMinimize = true;
+    tp::test::ModalDialogs dialogs;
+    wxString message;
+    int default_button = 0;
+    bool box_checked = false;
+    wxString check_text;
+    dialogs.answer([&](wxDialog* d) {
+        auto* box = dynamic_cast<wxRichMessageDialog*>(d);
+        if (!box) return int(wxID_CANCEL);
+        message = box->GetMessage();
+        default_button = box->GetMessageDialogStyle() & wxNO_DEFAULT ? wxID_NO : wxID_YES;
+        box_checked = box->IsCheckBoxChecked();
+        check_text = box->GetCheckBoxText();
+        box->ShowCheckBox(check_text, false); // the user clears it: do not ask again
+        return int(wxID_NO);
+    });
+    wxCommandEvent minimise(wxEVT_MENU, wxID_ICONIZE_FRAME);
+    f.frame->GetEventHandler()->ProcessEvent(minimise);
+    pump(100);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(message, "Minimize to tray ?");
+    EXPECT_EQ(default_button, wxID_YES) << "the stored answer is the default";
+    EXPECT_TRUE(box_checked);
+    EXPECT_EQ(check_text, "Always show this dialog");
+    // No: a plain minimise, remembered, and no question next time.
+    EXPECT_FALSE(options.EnableTrayOnMinimize);
+    EXPECT_FALSE(options.Confirm_EnableTray);
+    EXPECT_EQ(f.m->tray_icon(), nullptr);
+    f.frame->Iconize(false);
+    f.frame->GetEventHandler()->ProcessEvent(minimise);
+    pump(100);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.unexpected, 0);
+    EXPECT_EQ(f.m->tray_icon(), nullptr);
 }
