@@ -11,7 +11,7 @@ packages=(
   mdbtools-dev gettext libsecret-1-dev
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-  xvfb xauth xdotool xclip imagemagick x11-utils dbus-x11 at-spi2-core openbox trayer e2fsprogs
+  xvfb xauth xdotool xclip imagemagick x11-utils dbus-x11 dbus-daemon at-spi2-core openbox trayer e2fsprogs
   zip unzip p7zip-full libarchive-tools arj xorriso genisoimage
   libdsk-utils cpmtools gcab msitools cabextract libgsf-bin
   vsftpd iputils-ping hyperfine time

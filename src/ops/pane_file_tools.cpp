@@ -11,8 +11,6 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include <gio/gio.h>
-
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
@@ -32,6 +30,7 @@
 #include "panes/list_view_impl.h"
 #include "panes/pane.h"
 #include "panes/pane_format.h"
+#include "platform/volume_label.h"
 
 using tp::app::command_id;
 using tp::engine::catalogue_text;
@@ -339,30 +338,18 @@ void CPaneOperations::OnLabel(wxCommandEvent&) {
     here.volume_label(&label);
     wxTextEntryDialog dlg(pane_, catalogue_text(252) + ":", tp::engine::kAppName, wxString::FromUTF8(label));
     if (dlg.ShowModal() != wxID_OK) return;
-    // The desktop's disk service (udisks) sets the label of the volume that holds the folder, where
-    // its file system allows it; it asks for the rights it needs itself.
+    // The desktop's disk service sets the label of the volume that holds the folder, where its
+    // file system allows it; it asks for the rights it needs itself.
+    // A failure names the service's reason after the message, as the other tools add the system's.
     bool ok = false;
+    std::string why;
     tp::fs::MountInfo mount;
-    if (tp::fs::is_host(d) &&
-        tp::fs::find_mount(tp::fs::host_local_path(d, here.folder()), &mount) && mount.source.rfind("/dev/", 0) == 0) {
-        GError* error = nullptr;
-        if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error)) {
-            std::string device = mount.source.substr(5);
-            for (char& c : device)
-                if (!g_ascii_isalnum(c)) c = '_';
-            const std::string object = "/org/freedesktop/UDisks2/block_devices/" + device;
-            GVariantBuilder options;
-            g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-            GVariant* reply = g_dbus_connection_call_sync(
-                bus, "org.freedesktop.UDisks2", object.c_str(), "org.freedesktop.UDisks2.Filesystem", "SetLabel",
-                g_variant_new("(sa{sv})", dlg.GetValue().utf8_str().data(), &options), nullptr,
-                G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, &error);
-            ok = reply != nullptr;
-            if (reply) g_variant_unref(reply);
-            g_object_unref(bus);
-        }
-        if (error) g_error_free(error);
+    if (tp::fs::is_host(d) && tp::fs::find_mount(tp::fs::host_local_path(d, here.folder()), &mount)) {
+        wxBusyCursor busy;
+        ok = tp::platform::set_volume_label(mount.source, dlg.GetValue().utf8_string(), &why);
     }
-    if (!ok) wxMessageBox(catalogue_text(321), tp::engine::kAppName, wxOK | wxICON_ERROR, pane_);
+    if (!ok)
+        wxMessageBox(catalogue_text(321) + (why.empty() ? wxString() : ":\n" + wxString::FromUTF8(why)),
+                     tp::engine::kAppName, wxOK | wxICON_ERROR, pane_);
     Done();
 }
