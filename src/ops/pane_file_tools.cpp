@@ -338,13 +338,20 @@ void CPaneOperations::OnLabel(wxCommandEvent&) {
     here.volume_label(&label);
     wxTextEntryDialog dlg(pane_, catalogue_text(252) + ":", tp::engine::kAppName, wxString::FromUTF8(label));
     if (dlg.ShowModal() != wxID_OK) return;
-    // The desktop's disk service sets the label of the volume that holds the folder, where its
-    // file system allows it; it asks for the rights it needs itself.
-    // A failure names the service's reason after the message, as the other tools add the system's.
+    // The desktop's disk service sets the label of the volume, where its file system allows it;
+    // it asks for the rights it needs itself. The volume is the one the location's path begins on
+    // (inside a container: the one of the container file). A failure names the service's reason
+    // after the message, as the other tools add the system's.
     bool ok = false;
     std::string why;
+    std::string path = here.folder();
+    tp::fs::FSDriver* drive = d;
+    while (drive->parent) {
+        path = drive->path;
+        drive = drive->parent;
+    }
     tp::fs::MountInfo mount;
-    if (tp::fs::is_host(d) && tp::fs::find_mount(tp::fs::host_local_path(d, here.folder()), &mount)) {
+    if (tp::fs::is_host(drive) && tp::fs::find_mount(tp::fs::host_local_path(drive, path), &mount)) {
         wxBusyCursor busy;
         ok = tp::platform::set_volume_label(mount.source, dlg.GetValue().utf8_string(), &why);
     }

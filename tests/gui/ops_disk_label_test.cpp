@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
 #include "engine/catalogue.h"
+#include "fs/cpm/dsk_image.h"
+#include "fs/mount_table.h"
 #include "gui/dialog_driver_support.h"
 #include "gui/pane_support.h"
 #include "platform/volume_label.h"
@@ -85,6 +88,8 @@ class PrivateBus {
     std::string address_;
 };
 
+const std::string kObjects = "/org/freedesktop/UDisks2/block_devices/";
+
 constexpr const char* kInterfaces = R"(<node>
   <interface name="org.freedesktop.UDisks2.Manager">
     <method name="ResolveDevice">
@@ -96,11 +101,11 @@ constexpr const char* kInterfaces = R"(<node>
   </interface>
 </node>)";
 
-// The disk service's part that labels take: it knows one device, /dev/sdz1 (an ext4 file system
-// that takes labels) and /dev/sdz2 (one that does not), and keeps the labels it was given.
+// The disk service's part that labels take: it knows the block devices named (kernel names; a
+// device named "sdz2" holds a file system that takes no label) and keeps the labels it was given.
 class DiskService {
   public:
-    explicit DiskService(const std::string& address) {
+    DiskService(const std::string& address, std::set<std::string> devices) : devices_(std::move(devices)) {
         std::promise<bool> ready;
         auto started = ready.get_future();
         thread_ = std::thread([this, address, &ready] { serve(address, ready); });
@@ -117,9 +122,9 @@ class DiskService {
         thread_.join();
     }
     bool ok() const { return ok_; }
-    std::string label(int partition) {
+    std::string label(const std::string& device) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return labels_[partition];
+        return labels_[device];
     }
 
   private:
@@ -138,9 +143,9 @@ class DiskService {
         if (ok) {
             g_dbus_connection_register_object(bus, "/org/freedesktop/UDisks2/Manager", info->interfaces[0], &vtable,
                                               this, nullptr, nullptr);
-            for (const char* object : {"/org/freedesktop/UDisks2/block_devices/sdz1",
-                                       "/org/freedesktop/UDisks2/block_devices/sdz2"})
-                g_dbus_connection_register_object(bus, object, info->interfaces[1], &vtable, this, nullptr, nullptr);
+            for (const std::string& device : devices_)
+                g_dbus_connection_register_object(bus, (kObjects + device).c_str(), info->interfaces[1], &vtable, this,
+                                                  nullptr, nullptr);
             GVariant* owner = g_dbus_connection_call_sync(
                 bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
                 g_variant_new("(su)", "org.freedesktop.UDisks2", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
@@ -171,22 +176,22 @@ class DiskService {
             g_variant_builder_init(&found, G_VARIANT_TYPE("ao"));
             // As the service does: a link resolves to the kernel's name of the device.
             const std::string device = path ? fs::path(path).filename().string() : "";
-            if (device == "sdz1" || device == "sdz2")
-                g_variant_builder_add(&found, "o", ("/org/freedesktop/UDisks2/block_devices/" + device).c_str());
+            if (self->devices_.count(device)) g_variant_builder_add(&found, "o", (kObjects + device).c_str());
             g_variant_unref(spec);
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(ao)", &found));
             return;
         }
         const gchar* label = nullptr;
         g_variant_get(parameters, "(&s@a{sv})", &label, nullptr);
-        if (std::string(object).back() == '2') {
+        const std::string device = std::string(object).substr(kObjects.size());
+        if (device == "sdz2") {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.UDisks2.Error.NotSupported",
                                                        "Don't know how to change label on device of type ntfs");
             return;
         }
         {
             std::lock_guard<std::mutex> lock(self->mutex_);
-            self->labels_[1] = label;
+            self->labels_[device] = label;
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
@@ -196,7 +201,8 @@ class DiskService {
     GMainLoop* loop_ = nullptr;
     bool ok_ = false;
     std::mutex mutex_;
-    std::map<int, std::string> labels_;
+    const std::set<std::string> devices_;
+    std::map<std::string, std::string> labels_;
 };
 
 } // namespace
@@ -217,17 +223,18 @@ TEST(OpsDiskLabel, TheDiskServiceSetsItOrSaysWhyNot) {
     EXPECT_FALSE(tp::platform::set_volume_label("/dev/sdz1", "DATA", &why));
     EXPECT_NE(why.find("org.freedesktop.UDisks2"), std::string::npos) << why;
 
-    DiskService service(bus.address());
+    DiskService service(bus.address(), {"sdz1", "sdz2"});
     ASSERT_TRUE(service.ok());
     EXPECT_TRUE(tp::platform::set_volume_label("/dev/sdz1", "DATA 2", &why)) << why;
-    EXPECT_EQ(service.label(1), "DATA 2");
+    EXPECT_EQ(service.label("sdz1"), "DATA 2");
     // Refused by the file system, a device the service does not know, not a device at all.
     for (const char* device : {"/dev/sdz2", "/dev/sdy1", "tmpfs"}) {
         why.clear();
         EXPECT_FALSE(tp::platform::set_volume_label(device, "X", &why)) << device;
         EXPECT_FALSE(why.empty()) << device;
     }
-    EXPECT_EQ(service.label(1), "DATA 2");
+    EXPECT_EQ(service.label("sdz1"), "DATA 2");
+    EXPECT_EQ(service.label("sdz2"), "");
 }
 
 TEST(OpsDiskLabel, WithoutTheServiceThePaneSaysItFailed) {
@@ -252,4 +259,36 @@ TEST(OpsDiskLabel, WithoutTheServiceThePaneSaysItFailed) {
     // no service to ask.
     EXPECT_EQ(driver.seen[1].rfind(tp::engine::catalogue_text(321).utf8_string() + ":\n", 0), 0u) << driver.seen[1];
     EXPECT_EQ(driver.unexpected, 0);
+}
+
+TEST(OpsDiskLabel, InsideADiskImageThePaneLabelsTheDriveOfTheImage) {
+    TP_REQUIRE_TOOL("dbus-daemon");
+    tp::test::PaneFixture f;
+    tp::fs::MountInfo mount;
+    ASSERT_TRUE(tp::fs::find_mount(f.dir().string(), &mount));
+    if (mount.source.rfind("/dev/", 0) != 0) GTEST_SKIP() << "the test folder is on no block device: " << mount.source;
+    const std::string device = fs::path(mount.source).filename().string();
+    // A writable container: a blank CP/M disk image.
+    const auto blank = tp::fs::cpm::DskImage::create_blank(tp::fs::cpm::kBlankData40)->save_extended("test");
+    tp::test::write_file(f.dir() / "disk.dsk", std::string(blank.begin(), blank.end()));
+    PrivateBus bus(f.dir());
+    ASSERT_FALSE(bus.address().empty());
+    SystemBus system(bus.address());
+    DiskService service(bus.address(), {device});
+    ASSERT_TRUE(service.ok());
+    f.open_frame();
+    ASSERT_TRUE(f.left->OpenPath(wxString::FromUTF8((f.dir() / "disk.dsk").string())));
+    f.left->Activate();
+    DialogDriver driver;
+    driver.then([](ShownDialog& shown) -> int {
+        auto* d = dynamic_cast<wxTextEntryDialog*>(shown.dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d) return wxID_CANCEL;
+        d->SetValue("NEW");
+        return DialogDriver::press(wxID_OK)(shown);
+    });
+    EXPECT_TRUE(tp::test::drive([&] { tp::test::PaneFixture::command(f.left, "disk_label"); }, driver));
+    EXPECT_EQ(driver.seen.size(), 1u) << "no failure box";
+    EXPECT_EQ(driver.unexpected, 0);
+    EXPECT_EQ(service.label(device), "NEW");
 }
