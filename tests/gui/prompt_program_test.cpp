@@ -145,8 +145,12 @@ TEST_F(PromptProgramTest, TypedCommandsLocationsDocumentsAndFavourites) {
     tp::test::write_file(data / "applications/twinpane-test-viewer.desktop",
                          "[Desktop Entry]\nType=Application\nName=Twinpane test viewer\nExec=" +
                              (bin() / "test-viewer").string() + " %f\nMimeType=application/x-twinpane-test;\n");
+    tp::test::write_file(data / "applications/twinpane-test-browser.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Twinpane test browser\nExec=" +
+                             (bin() / "test-viewer").string() + " %u\nMimeType=x-scheme-handler/http;\n");
     tp::test::write_file(data / "applications/mimeapps.list",
-                         "[Default Applications]\napplication/x-twinpane-test=twinpane-test-viewer.desktop\n");
+                         "[Default Applications]\napplication/x-twinpane-test=twinpane-test-viewer.desktop\n"
+                         "x-scheme-handler/http=twinpane-test-browser.desktop\n");
     tp::test::run({"update-mime-database", (data / "mime").string()});
     tp::test::write_file(home() / "report 1.tptest", "data");
 
@@ -164,6 +168,9 @@ TEST_F(PromptProgramTest, TypedCommandsLocationsDocumentsAndFavourites) {
     enter("\"report 1.tptest\"");
     EXPECT_EQ(line_after(opened, 1), (home() / "report 1.tptest").string());
     EXPECT_EQ(tp::test::read_file(opened), home().string() + "\n" + (home() / "report 1.tptest").string() + "\n");
+    // An address goes to the desktop whole, not cut at its slashes.
+    enter("http://example.com/a/b?c=d");
+    EXPECT_EQ(line_after(opened, 3), "http://example.com/a/b?c=d");
 
     // Escape clears the text, the second gives the focus to the pane: Home and Enter go up there.
     type("abc");
@@ -192,7 +199,7 @@ TEST_F(PromptProgramTest, TypedCommandsLocationsDocumentsAndFavourites) {
     key("Escape");
     EXPECT_EQ(where(), folders(box.dir.path(), other()));
 
-    press(window_, "F10");
+    enter("exit"); // like F10
     EXPECT_EQ(program_->wait(20), 0);
     const std::string ini = tp::test::read_file(home() / "wxTwinpane.ini");
     EXPECT_NE(ini.find("b=" + box.dir.str() + "\n"), std::string::npos) << ini;
