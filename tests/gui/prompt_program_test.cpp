@@ -69,14 +69,12 @@ size_t line_count(const fs::path& p) {
 class PromptProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!tp::test::have_tool("xdotool")) GTEST_SKIP() << "tool not installed: xdotool";
+        TP_REQUIRE_TOOL("xdotool");
         fs::create_directories(home() / "work/sub");
         fs::create_directories(other());
         fs::create_directories(bin());
-        // The terminal notes where it started and what, then runs it with no keyboard.
-        make_executable(bin() / "x-terminal-emulator", "#!/bin/sh\nprintf '%s %s\\n' \"$PWD\" \"$*\" >> '" +
-                                                         (box.dir.path() / "terminal.txt").string() +
-                                                         "'\nshift\nexec \"$@\" < /dev/null\n");
+        // The terminal runs what follows its "-e" at once, with no keyboard.
+        make_executable(bin() / "x-terminal-emulator", "#!/bin/sh\n[ \"$1\" = -e ] || exit 1\nshift\nexec \"$@\" < /dev/null\n");
         make_executable(bin() / "tptool", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$PWD\" \"$OLDPWD\" \"$*\" >> '" +
                                               tool_log().string() + "'\n");
         path_.set("PATH", bin().string() + ":" + std::getenv("PATH"));
@@ -182,8 +180,12 @@ TEST_F(PromptProgramTest, TypedCommandsLocationsDocumentsAndFavourites) {
     key("Escape"); // closes the history list the prompt opened
     EXPECT_EQ(where(), folders(box.dir.path(), other()));
 
-    // Ctrl+D adds the pane's folder; its entry in the favourites menu opens it again.
+    // Tab gives the focus to the pane too; Ctrl+D there adds its folder, and the favourite's entry
+    // in the favourites menu opens it again.
+    enter("cd home");
     key("Tab");
+    key("Home");
+    key("Return");
     key("ctrl+d");
     const std::string add = find_window(box.display, "^Add to Favorites$");
     ASSERT_FALSE(add.empty()) << "no Add to Favorites dialog";
