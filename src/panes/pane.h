@@ -147,7 +147,8 @@ class CPane : public wxPanel {
     void ApplySettings();
     static void ApplySettingsToAll();
     void SaveState();
-    // The command prompt's insertion (wxID_APPLY); without one the command does nothing.
+    // The command prompt's insertion (wxID_APPLY); without one the command goes on to the
+    // application, which inserts into the active pane pair's prompt.
     void SetPromptInsert(std::function<void(const wxString&)> insert) { prompt_insert_ = std::move(insert); }
 
     // --- For the pane's views ------------------------------------------------------------------

@@ -260,8 +260,11 @@ void CPane::OnError(wxCommandEvent&) {
 // ------------------------------------------------------------------------------------------------
 // Paths to the prompt and the clipboard
 
-void CPane::OnApply(wxCommandEvent&) {
-    if (!prompt_insert_) return;
+void CPane::OnApply(wxCommandEvent& event) {
+    if (!prompt_insert_) { // the application's prompt commands insert it
+        event.Skip();
+        return;
+    }
     const PaneItem* item = doc_.cursor_item();
     prompt_insert_(quoted_if_blank(item ? GetItemPath(*item) : GetPath()));
 }

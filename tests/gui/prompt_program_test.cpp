@@ -152,10 +152,16 @@ TEST_F(PromptProgramTest, TypedCommandsLocationsDocumentsAndFavourites) {
     tp::test::run({"update-mime-database", (data / "mime").string()});
     tp::test::write_file(home() / "report 1.tptest", "data");
 
-    start("[Left]\ndir=" + (home() / "work").string() + "\n[Right]\ndir=" + other().string() +
+    tp::test::write_file(home() / "work/a file.txt", "x");
+    start("[Left]\ndir=" + (home() / "work").string() + "|a file.txt\n[Right]\ndir=" + other().string() +
           "\n[Favorites]\nMRUList=a\na=" + (home() / "work").string() + "|Proj\n");
+    // Ctrl+Enter in the pane writes its focused name into the prompt as one word.
+    key("ctrl+Return");
     key("alt+F8"); // the prompt, whose history is still empty
-    EXPECT_EQ(where(), folders(home() / "work", other()));
+    key("Home");
+    const size_t before = line_count(tool_log());
+    enter("tptool ");
+    EXPECT_EQ(line_after(tool_log(), before), folders(home() / "work", other()) + "a file.txt");
     enter("cd ..");
     EXPECT_EQ(where(), folders(home(), other()));
     enter("proj:sub");
