@@ -1,15 +1,18 @@
 // The file operations in the real program, driven with xdotool on a display of the test's own
 // (with a window manager, so that dialogs take the focus as they do on a desktop): F5, F6, F8,
-// Ctrl+C / Ctrl+X / Ctrl+V with Tab to the other pane, and answers of the overwrite question.
-// Results are checked on disk; screenshots of the copy, overwrite and delete dialogs are kept in
-// the build folder.
+// Ctrl+C / Ctrl+X / Ctrl+V with Tab to the other pane, answers of the overwrite question, a drag
+// with the mouse from one pane to the other, and Cancel during a long copy. Results are checked on
+// disk; screenshots of the dialogs are kept in the build folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 #include "gui/frame_xserver.h"
@@ -38,6 +41,12 @@ ino_t inode(const fs::path& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    int centre_x() const { return x + w / 2; }
+    int centre_y() const { return y + h / 2; }
+};
 
 // The program on one display: keys go to the window that has the focus, as a person's would.
 class Session {
@@ -68,6 +77,41 @@ class Session {
     void type(const std::string& text) const {
         tp::test::run(on_display(x_.display(), {"xdotool", "type", "--delay", "20", text}));
     }
+    // Where a window lies on the screen (its client area, without the frame).
+    Rect geometry(const std::string& window) const {
+        auto r = tp::test::run(on_display(x_.display(), {"xdotool", "getwindowgeometry", "--shell", window}));
+        Rect g;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (key == "X") g.x = value;
+            if (key == "Y") g.y = value;
+            if (key == "WIDTH") g.w = value;
+            if (key == "HEIGHT") g.h = value;
+        }
+        return g;
+    }
+    // A drag with the left button as a hand makes it: press, then motion in small steps (the
+    // toolkit starts a drag only on motion with the button down, and finds the drop target from
+    // the motion that follows), then release.
+    void drag(int from_x, int from_y, int to_x, int to_y) const {
+        auto xdo = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), "xdotool");
+            tp::test::run(on_display(x_.display(), args));
+        };
+        xdo({"mousemove", std::to_string(from_x), std::to_string(from_y)});
+        xdo({"mousedown", "1"});
+        constexpr int kSteps = 20;
+        for (int i = 1; i <= kSteps; ++i) {
+            xdo({"mousemove", std::to_string(from_x + (to_x - from_x) * i / kSteps),
+                 std::to_string(from_y + (to_y - from_y) * i / kSteps)});
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        xdo({"mouseup", "1"});
+    }
     void shot(const std::string& name) const {
         const fs::path folder = fs::path(TP_BINARY_DIR) / "screenshots";
         fs::create_directories(folder);
@@ -79,17 +123,42 @@ class Session {
     std::string main_;
 };
 
+// A display with a window manager and the program on it, the panes' folders given (no tray
+// question at exit).
+struct Desktop {
+    XServer x{1280, 900};
+    Sandbox box;
+    std::unique_ptr<Program> program;
+    std::string main;
+
+    bool start(const fs::path& left, const fs::path& right, const std::string& cursor) {
+        if (!x.ok() || !x.start_window_manager()) return false;
+        box.display = x.display();
+        write_file(box.home() / "wxTwinpane.ini", "[Confirm]\nEnableTray=0\n[Left]\ndir=" + left.string() +
+                                                      "|" + cursor + "\n[Right]\ndir=" + right.string() +
+                                                      "|\n");
+        program = std::make_unique<Program>(box);
+        if (!program->started()) return false;
+        main = tp::test::find_window(x.display(), "^wxTwinpane$");
+        return !main.empty();
+    }
+};
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
 } // namespace
 
 TEST(OpsProgram, CopyMoveDeleteAndTheClipboardWithTheKeys) {
     TP_REQUIRE_TOOL("xdotool");
     TP_REQUIRE_TOOL("openbox");
     TP_REQUIRE_TOOL("import");
-    XServer x(1280, 900);
-    ASSERT_TRUE(x.ok());
-    ASSERT_TRUE(x.start_window_manager());
-    Sandbox box;
-    box.display = x.display();
+    Desktop d;
+    Sandbox& box = d.box;
     const fs::path left = box.dir.path() / "work/left", right = box.dir.path() / "work/right";
     fs::create_directories(left);
     fs::create_directories(right);
@@ -98,15 +167,8 @@ TEST(OpsProgram, CopyMoveDeleteAndTheClipboardWithTheKeys) {
     write_file(right / "a.txt", "old a");
     write_file(right / "d.txt", "old d");
     write_file(right / "e.txt", "old e");
-    // The panes' folders as the program stored them last time, the cursor on a.txt; no tray
-    // question at exit.
-    write_file(box.home() / "wxTwinpane.ini", "[Confirm]\nEnableTray=0\n[Left]\ndir=" + left.string() +
-                                                   "|a.txt\n[Right]\ndir=" + right.string() + "|\n");
-    Program program(box);
-    ASSERT_TRUE(program.started());
-    const std::string main = tp::test::find_window(x.display(), "^wxTwinpane$");
-    ASSERT_FALSE(main.empty()) << "no main window appeared";
-    Session s(x, main);
+    ASSERT_TRUE(d.start(left, right, "a.txt"));
+    Session s(d.x, d.main);
     ASSERT_TRUE(s.back()) << "the main window does not take the focus";
 
     // F5 on a.txt: the dialog offers the other pane; Enter; the target exists: Enter is Yes.
@@ -151,7 +213,8 @@ TEST(OpsProgram, CopyMoveDeleteAndTheClipboardWithTheKeys) {
     EXPECT_TRUE(poll([&] { return !fs::exists(left / "c.txt") && fs::exists(trash / "files/c.txt"); }));
     EXPECT_EQ(read_file(trash / "files/c.txt"), "new c");
     const std::string info = read_file(trash / "info/c.txt.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (left / "c.txt").string() + "\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (left / "c.txt").string() + "\nDeletionDate=", 0), 0u)
+        << info;
 
     // d.txt: Ctrl+C, Tab to the other pane, Ctrl+V; the paste dialog; the target exists: Alt+N
     // answers No and the old file stays.
@@ -190,5 +253,81 @@ TEST(OpsProgram, CopyMoveDeleteAndTheClipboardWithTheKeys) {
     EXPECT_TRUE(poll([&] { return read_file(right / "e.txt") == "new e" && !fs::exists(left / "e.txt"); }));
 
     s.keys("F10");
-    EXPECT_EQ(program.wait(20), 0);
+    EXPECT_EQ(d.program->wait(20), 0);
+}
+
+TEST(OpsProgram, DragFromOnePaneToTheOtherCopies) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    TP_REQUIRE_TOOL("import");
+    Desktop d;
+    const fs::path left = d.box.dir.path() / "work/left", right = d.box.dir.path() / "work/right";
+    fs::create_directories(left);
+    fs::create_directories(right);
+    // Enough files to fill the left list: the press in its middle lands on one of them.
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = (i < 10 ? "f0" : "f") + std::to_string(i) + ".txt";
+        write_file(left / name, "content of " + name);
+    }
+    ASSERT_TRUE(d.start(left, right, "f00.txt"));
+    Session s(d.x, d.main);
+    ASSERT_TRUE(s.back()) << "the main window does not take the focus";
+
+    // From the middle of the left pane to the middle of the right one.
+    const Rect w = s.geometry(d.main);
+    ASSERT_GT(w.w, 0);
+    s.drag(w.x + w.w / 4, w.centre_y(), w.x + w.w * 3 / 4, w.centre_y());
+    ASSERT_TRUE(poll([&] { return names_in(right).size() == 1; })) << "nothing was dropped";
+    s.shot("ops_drag_and_drop");
+    const std::string name = names_in(right).front();
+    EXPECT_TRUE(poll([&] { return read_file(right / name) == "content of " + name; })) << name;
+    EXPECT_EQ(read_file(left / name), "content of " + name) << "the source must stay";
+    EXPECT_EQ(names_in(left).size(), 40u);
+
+    ASSERT_TRUE(s.back());
+    s.keys("F10");
+    EXPECT_EQ(d.program->wait(20), 0);
+}
+
+TEST(OpsProgram, CancelDuringALongCopyAsksThenLeavesNoPartialTarget) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    TP_REQUIRE_TOOL("import");
+    Desktop d;
+    const fs::path left = d.box.dir.path() / "work/left", right = d.box.dir.path() / "work/right";
+    fs::create_directories(left);
+    fs::create_directories(right);
+    // 2 GiB without blocks of its own: the copy writes every byte and takes seconds.
+    constexpr uintmax_t kSize = uintmax_t{2} << 30;
+    { std::ofstream(left / "big.bin"); }
+    fs::resize_file(left / "big.bin", kSize);
+    ASSERT_TRUE(d.start(left, right, "big.bin"));
+    Session s(d.x, d.main);
+    ASSERT_TRUE(s.back()) << "the main window does not take the focus";
+
+    s.keys("F5");
+    ASSERT_TRUE(s.dialog("Copy"));
+    s.keys("Return");
+    ASSERT_TRUE(s.dialog("Progress")) << "no progress dialog";
+    const std::string progress = s.active();
+    s.shot("ops_progress_dialog");
+    // Over the program's window, not at an edge of the screen.
+    const Rect w = s.geometry(d.main), p = s.geometry(progress);
+    EXPECT_GT(p.x, w.x) << "the progress dialog lies at the left edge";
+    EXPECT_LT(std::abs(p.centre_y() - w.centre_y()), w.h / 4) << p.x << "," << p.y;
+    s.keys("Escape");
+    ASSERT_TRUE(s.dialog("wxTwinpane")) << "Cancel does not ask";
+    s.shot("ops_cancel_question");
+    // The copy waits for the answer.
+    const uintmax_t partial = fs::exists(right / "big.bin") ? fs::file_size(right / "big.bin") : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(fs::exists(right / "big.bin") ? fs::file_size(right / "big.bin") : 0, partial);
+    s.keys("Return");
+    ASSERT_TRUE(s.back());
+    EXPECT_TRUE(poll([&] { return !fs::exists(right / "big.bin"); })) << "a partial target remains";
+    EXPECT_TRUE(names_in(right).empty());
+    EXPECT_EQ(fs::file_size(left / "big.bin"), kSize);
+
+    s.keys("F10");
+    EXPECT_EQ(d.program->wait(20), 0);
 }
