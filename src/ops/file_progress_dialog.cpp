@@ -12,6 +12,7 @@
 #include "ops/confirm_dialog.h"
 #include "ops/gauge_msg_hook.h"
 #include "ops/op_texts.h"
+#include "panes/dialog_placement.h"
 
 using tp::engine::catalogue_text;
 using tp::ops::Answer;
@@ -66,7 +67,7 @@ CDPFileProgressDialog::CDPFileProgressDialog(wxWindow* parent, tp::ops::Operatio
         on_cancel(e);
     });
     SetSizerAndFit(top);
-    CentreOnParent();
+    tp::panes::centre_over_pane(this);
 }
 
 void CDPFileProgressDialog::on_cancel(wxCommandEvent&) {

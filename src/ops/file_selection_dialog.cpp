@@ -3,6 +3,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "panes/dialog_placement.h"
+
 CFileSelectionDialog::CFileSelectionDialog(wxWindow* parent, const wxString& title, const wxArtID& icon)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (!icon.empty()) SetIcon(wxArtProvider::GetIcon(icon, wxART_FRAME_ICON));
@@ -18,7 +20,7 @@ void CFileSelectionDialog::SetPage(wxWindow* page) {
     GetSizer()->Insert(0, page, 1, wxEXPAND | wxALL, 4);
     GetSizer()->SetSizeHints(this);
     Fit();
-    CentreOnParent();
+    tp::panes::centre_over_pane(this);
 }
 
 void CFileSelectionDialog::OnOk(wxCommandEvent&) {

@@ -23,6 +23,7 @@
 #include "fs/fs_handles.h"
 #include "fs/path_rules.h"
 #include "panes/desktop_types.h"
+#include "panes/dialog_placement.h"
 #include "panes/pane_format.h"
 #include "panes/pe_info.h"
 
@@ -200,7 +201,7 @@ CDPPropertiesDialog::CDPPropertiesDialog(wxWindow* parent, tp::fs::CDPFileSystem
     Fill();
     top->SetSizeHints(this);
     SetSize(std::max(400, GetSize().x), -1);
-    CentreOnParent();
+    tp::panes::centre_over_pane(this);
     Bind(wxEVT_BUTTON, &CDPPropertiesDialog::OnOk, this, wxID_OK);
 }
 

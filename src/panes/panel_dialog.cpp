@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "panes/dialog_placement.h"
+
 CPanelDialog::CPanelDialog(wxWindow* parent, const wxString& title, const wxString& panel_name,
                            bool with_cancel)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
@@ -13,5 +15,5 @@ CPanelDialog::CPanelDialog(wxWindow* parent, const wxString& title, const wxStri
     if (wxSizer* buttons = CreateStdDialogButtonSizer(with_cancel ? wxOK | wxCANCEL : wxOK))
         sizer->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(sizer);
-    CentreOnParent();
+    tp::panes::centre_over_pane(this);
 }

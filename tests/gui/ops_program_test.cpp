@@ -126,7 +126,8 @@ class Session {
 // A display with a window manager and the program on it, the panes' folders given (no tray
 // question at exit).
 struct Desktop {
-    XServer x{1280, 900};
+    explicit Desktop(int width = 1280, int height = 900) : x(width, height) {}
+    XServer x;
     Sandbox box;
     std::unique_ptr<Program> program;
     std::string main;
@@ -293,7 +294,8 @@ TEST(OpsProgram, CancelDuringALongCopyAsksThenLeavesNoPartialTarget) {
     TP_REQUIRE_TOOL("xdotool");
     TP_REQUIRE_TOOL("openbox");
     TP_REQUIRE_TOOL("import");
-    Desktop d;
+    // A small screen: the dialog is wider than a pane there.
+    Desktop d(1024, 768);
     const fs::path left = d.box.dir.path() / "work/left", right = d.box.dir.path() / "work/right";
     fs::create_directories(left);
     fs::create_directories(right);
@@ -311,10 +313,10 @@ TEST(OpsProgram, CancelDuringALongCopyAsksThenLeavesNoPartialTarget) {
     ASSERT_TRUE(s.dialog("Progress")) << "no progress dialog";
     const std::string progress = s.active();
     s.shot("ops_progress_dialog");
-    // Over the program's window, not at an edge of the screen.
+    // Wider than the pane: centred over the program's window, not pushed to the screen's edge.
     const Rect w = s.geometry(d.main), p = s.geometry(progress);
-    EXPECT_GT(p.x, w.x) << "the progress dialog lies at the left edge";
-    EXPECT_LT(std::abs(p.centre_y() - w.centre_y()), w.h / 4) << p.x << "," << p.y;
+    EXPECT_LT(std::abs(p.centre_x() - w.centre_x()), 20) << p.x << "," << p.y;
+    EXPECT_LT(std::abs(p.centre_y() - w.centre_y()), 20) << p.x << "," << p.y;
     s.keys("Escape");
     ASSERT_TRUE(s.dialog("wxTwinpane")) << "Cancel does not ask";
     s.shot("ops_cancel_question");
