@@ -63,6 +63,8 @@ CUserItemDialog::CUserItemDialog(wxWindow* parent, const tp::engine::UserMenuIte
                 field(1)->ChangeValue(*folder);
         },
         command_id("browse1"));
+    // Typing starts in the title.
+    if (field(3)) field(3)->SetFocus();
     CentreOnParent();
 }
 

@@ -259,3 +259,40 @@ TEST_F(PromptProgramTest, FoldersOwnUserMenuNestedMenuAndQuotedPlaceholders) {
     press(window_, "F10");
     EXPECT_EQ(program_->wait(20), 0);
 }
+
+TEST_F(PromptProgramTest, NewUserMenuIsWrittenWithTheItemTheEditorAdds) {
+    const fs::path out = box.dir.path() / "new.txt";
+    start("[Left]\ndir=" + (home() / "work").string() + "\n[Right]\ndir=" + other().string() + "\n");
+    key("shift+F12");
+    const std::string chooser = find_window(box.display, "^Select a file$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    press(chooser, "Return"); // "usermenu.xml" in the pane's folder, which does not exist yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::string menu = other_window(window_);
+    ASSERT_FALSE(menu.empty()) << "no user menu";
+    press(menu, "alt+a");
+    const std::string editor = find_window(box.display, "^Edit Menu Item$");
+    ASSERT_FALSE(editor.empty()) << "no item editor";
+    // The editor opens in the title; the file follows, then six more fields and buttons before the
+    // parameters.
+    tp::test::run({"xdotool", "windowfocus", "--sync", editor});
+    auto send = [](const std::vector<std::string>& argv) {
+        tp::test::run(argv);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    send({"xdotool", "type", "--delay", "40", "Record"});
+    send({"xdotool", "key", "Tab"});
+    send({"xdotool", "type", "--delay", "40", "/bin/sh"});
+    send({"xdotool", "key", "--delay", "80", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    send({"xdotool", "type", "--delay", "20", "--", "-c 'echo \"$0\" > " + out.string() + "' <folder>"});
+    send({"xdotool", "key", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(menu, "Return"); // runs the new item and writes the menu
+    const std::string ran = line_after(out, 0);
+    const std::string xml = tp::test::read_file(home() / "work/usermenu.xml");
+    EXPECT_EQ(ran, (home() / "work").string()) << xml;
+    EXPECT_NE(xml.find("<menu name=\"Record\" file=\"/bin/sh\" parm=\"-c "), std::string::npos) << xml;
+
+    press(window_, "F10");
+    EXPECT_EQ(program_->wait(20), 0);
+}
