@@ -464,6 +464,15 @@ struct FSCopyParams {
     bool always = false; // the "always overwrite" answer was given
     int depth = 0;
     int counter = 0;
+
+    // Kept by the host copy between the files of one operation: the kernel refused its faster
+    // copy from `source_device` into `target_folder` (another file system), so later files
+    // between the two start with the slower `method` that worked (0: nothing refused yet).
+    struct HostMethod {
+        uint64_t source_device = 0;
+        std::string target_folder;
+        int method = 0;
+    } host_method;
 };
 
 // Copies one file between any two drivers. Answers 1 on success, else the failure callback's

@@ -42,7 +42,9 @@ int host_volume_label(FSDriver* d, const std::string& path, std::string* out);
 // the kernel refuses), in chunks of the copy parameters' buffer size (8 MiB when none is given),
 // reporting each chunk to params->progress; a 0 answer cancels (errno ECANCELED). The target gets
 // the source's permission bits and times. Copying a file onto itself is refused (EINVAL). On
-// failure a target this call created is removed. Answers 0 or -1.
+// failure a target this call created is removed. Answers 0 or -1. What the two file systems
+// refuse (another file system: EXDEV) is kept in params->host_method, and later files from the
+// same device into the same folder go straight to the method that worked.
 int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* source,
                    const std::string& source_path, FSCopyParams* params);
 

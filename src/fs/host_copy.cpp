@@ -17,6 +17,11 @@ namespace {
 
 enum class Method { CopyRange, SendFile, ReadWrite };
 
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 // The kernel refuses a method for this pair of files (another file system, a special file, an
 // old kernel): the next method is tried from the same offsets.
 bool method_refused(int err) {
@@ -73,7 +78,14 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
     constexpr size_t kMinSystemChunk = 256 * 1024;
     size_t chunk = params && params->buffer_size ? std::max(params->buffer_size, kMinSystemChunk) : size_t{8} << 20;
     int64_t total = st.st_size, done = 0;
+    // A refusal earlier in the operation between the same two places holds for this file too:
+    // the kernel is not asked again (a move of many files to another file system).
+    FSCopyParams::HostMethod* known = params ? &params->host_method : nullptr;
+    const std::string target_folder = known ? folder_of(to) : std::string();
     Method method = Method::CopyRange;
+    if (known && known->method != 0 && known->source_device == st.st_dev &&
+        known->target_folder == target_folder)
+        method = static_cast<Method>(known->method);
     std::vector<char> buffer;
     bool ok = true;
     while (ok) {
@@ -89,6 +101,10 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
             if (errno == EINTR) continue;
             if (method != Method::ReadWrite && method_refused(errno)) {
                 method = method == Method::CopyRange ? Method::SendFile : Method::ReadWrite;
+                // Only what the two file systems refuse holds for the next files; EINVAL and
+                // EBADF may be about this file alone.
+                if (known && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP))
+                    *known = {static_cast<uint64_t>(st.st_dev), target_folder, static_cast<int>(method)};
                 continue;
             }
             ok = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "fs/classes.h"
@@ -90,6 +92,38 @@ TEST_F(CopyFixture, HostToHostReportsChunksAndCancelsWithinOne) {
     EXPECT_EQ(c.chunks.size(), 2u); // nothing copied after the cancel
     EXPECT_EQ(c.failure_errno, ECANCELED);
     EXPECT_FALSE(std::filesystem::exists(dir / "cancelled")); // no partial target
+}
+
+// Into another file system the kernel's own copy is refused once: the next files of the
+// operation go straight to the slower method, and every copy is whole.
+TEST_F(CopyFixture, AnotherFileSystemIsAskedOncePerOperation) {
+    struct statfs here, shm;
+    if (statfs(dir.str().c_str(), &here) != 0 || statfs("/dev/shm", &shm) != 0 || here.f_type == shm.f_type)
+        GTEST_SKIP() << "no second file system in /dev/shm";
+    std::string folder = "/dev/shm/tptest-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    FSDriver* away = kHostClass.mount_path(nullptr, nullptr, folder, kOpenProbe, {});
+    ASSERT_NE(away, nullptr);
+    Recorder r;
+    FSCopyParams p = params_for(&r);
+    p.buffer_size = 1 << 20;
+    write_file(dir / "one", std::string(3 << 20, '1'));
+    write_file(dir / "two", "two");
+    EXPECT_EQ(copy_file(away, host, "one", "one", nullptr, &p), 1);
+    EXPECT_NE(p.host_method.method, 0);
+    EXPECT_EQ(p.host_method.target_folder, folder);
+    const FSCopyParams::HostMethod after_first = p.host_method;
+    EXPECT_EQ(copy_file(away, host, "two", "two", nullptr, &p), 1);
+    EXPECT_EQ(p.host_method.method, after_first.method);
+    EXPECT_EQ(read_file(folder + "/one"), read_file(dir / "one"));
+    EXPECT_EQ(read_file(folder + "/two"), "two");
+
+    // On one file system nothing is refused.
+    FSCopyParams same = params_for(&r);
+    EXPECT_EQ(copy_file(host, host, "three", "two", nullptr, &same), 1);
+    EXPECT_EQ(same.host_method.method, 0);
+    driver_release(&away);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CopyFixture, ZeroLengthCopiesKeepTimes) {
