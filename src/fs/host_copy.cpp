@@ -110,6 +110,13 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
             ok = false;
             break;
         }
+        if (n == 0 && method != Method::ReadWrite) {
+            // The kernel's copies also answer 0 for files whose length they cannot see (the
+            // system's own files report 0 bytes, some FUSE and network files less than they
+            // hold): a plain read says whether this is the end.
+            method = Method::ReadWrite;
+            continue;
+        }
         if (n == 0 && done > 0) break;
         done += n;
         if (params && params->progress && params->progress(n, done, total, params->user) == 0) {

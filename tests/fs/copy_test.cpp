@@ -126,6 +126,22 @@ TEST_F(CopyFixture, AnotherFileSystemIsAskedOncePerOperation) {
     std::filesystem::remove_all(folder);
 }
 
+// The system's own files report no length; the kernel's copy answers 0 for them as it does at
+// the end of a file. The copy holds what a read gives.
+TEST_F(CopyFixture, AFileThatReportsNoLengthIsCopiedWhole) {
+    const std::string expected = read_file("/proc/version");
+    struct stat st;
+    if (expected.empty() || stat("/proc/version", &st) != 0 || st.st_size != 0)
+        GTEST_SKIP() << "no /proc/version of length 0";
+    FSDriver* proc = kHostClass.mount_path(nullptr, nullptr, "/proc", kOpenProbe, {});
+    ASSERT_NE(proc, nullptr);
+    Recorder r;
+    FSCopyParams p = params_for(&r);
+    EXPECT_EQ(copy_file(host, proc, "version", "version", nullptr, &p), 1);
+    EXPECT_EQ(read_file(dir / "version"), expected);
+    driver_release(&proc);
+}
+
 TEST_F(CopyFixture, ZeroLengthCopiesKeepTimes) {
     write_file(dir / "empty", "");
     struct timespec times[2] = {{1111111111, 0}, {1222222222, 0}};
