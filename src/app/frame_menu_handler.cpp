@@ -40,6 +40,10 @@ std::array<std::string, tp::engine::kSpecialFolders> CTarvelMenuHandler_Frame::s
 void CTarvelMenuHandler_Frame::OnFullscreen(wxCommandEvent&) {
     const int style = has_module() && module().has_options() ? module().options().FullScreenStyle : wxFULLSCREEN_ALL;
     frame_->ShowFullScreen(!frame_->IsFullScreen(), style | wxFULLSCREEN_NOBORDER);
+    // GTK sends no full-screen event: the panes' windows learn of the change from here.
+    wxFullScreenEvent changed(frame_->GetId(), frame_->IsFullScreen());
+    changed.SetEventObject(frame_);
+    frame_->HandleWindowEvent(changed);
 }
 
 void CTarvelMenuHandler_Frame::OnUpdateFullscreen(wxUpdateUIEvent& e) { e.Check(frame_->IsFullScreen()); }

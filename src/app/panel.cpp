@@ -602,20 +602,23 @@ void CPanel::OnPaneClose(wxAuiManagerEvent& event) {
 }
 
 void CPanel::OnFullScreen(bool full) {
-    // "No toolbar" of the full-screen style applies to the icon and drive toolbars.
-    const int style = has_module() && module().has_options() ? module().options().FullScreenStyle : 0;
-    if (!(style & wxFULLSCREEN_NOTOOLBAR)) return;
-    if (full) {
-        hidden_for_full_screen_.clear();
-        for (const char* name : {"tb0", "tb1"}) {
-            if (!IsBarShown(name)) continue;
-            hidden_for_full_screen_.push_back(name);
-            aui_.GetPane(name).Hide();
-        }
-    } else {
+    // The frame's command reports the change, and a toolkit that reports it too must not undo it.
+    if (full == full_screen_) return;
+    full_screen_ = full;
+    if (!full) {
         for (const wxString& name : hidden_for_full_screen_)
             aui_.GetPane(name).Show();
         hidden_for_full_screen_.clear();
+        aui_.Update();
+        return;
+    }
+    // "No toolbar" of the full-screen style applies to the icon and drive toolbars.
+    const int style = has_module() && module().has_options() ? module().options().FullScreenStyle : 0;
+    if (!(style & wxFULLSCREEN_NOTOOLBAR)) return;
+    for (const char* name : {"tb0", "tb1"}) {
+        if (!IsBarShown(name)) continue;
+        hidden_for_full_screen_.push_back(name);
+        aui_.GetPane(name).Hide();
     }
     aui_.Update();
 }

@@ -139,6 +139,7 @@ class CPanel : public wxPanel, public CPaneHost {
     int drive_listener_ = 0;
     std::function<void(const wxString&)> folder_shown_;
     std::vector<wxString> hidden_for_full_screen_;
+    bool full_screen_ = false;
     bool built_ = false;
     // The right pane's share of the width, kept when the window changes size, and the width it
     // was last applied to (0 before the first layout).

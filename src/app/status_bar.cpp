@@ -70,7 +70,9 @@ template <class W> void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint
 } // namespace
 
 CStatusBar::CStatusBar(wxFrame* frame, wxWindowID id, bool show_folder)
-    : wxStatusBar(frame, id, wxSTB_DEFAULT_STYLE), frame_(frame), show_folder_(show_folder), timer_(this) {
+    // Without the toolkit's tips for cut texts: the fields carry tips of their own, which the
+    // toolkit refuses to mix with its own.
+    : wxStatusBar(frame, id, wxSTB_DEFAULT_STYLE & ~wxSTB_SHOW_TIPS), frame_(frame), show_folder_(show_folder), timer_(this) {
     SetFieldsCount(4);
     SetWidths();
     Bind(wxEVT_TIMER, &CStatusBar::OnTimer, this, timer_.GetId());

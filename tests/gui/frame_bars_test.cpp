@@ -1,5 +1,5 @@
-// The bars' menus on right clicks: the key bar's own (user menu, Delete) and the bars menu, each
-// opened by a real click and answered by a key.
+// The bars' menus on right clicks: the key bar's own (user menu, Delete) and the bars menu; the
+// status bar's field menus; each opened by a real click and answered by a key. Full screen.
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
@@ -12,8 +12,10 @@
 #include "app/aui_toolbar_ex.h"
 #include "app/drive_toolbar.h"
 #include "app/key_bar.h"
+#include "app/status_bar.h"
 #include "app/user_menu_xml.h"
 #include "engine/settings_store.h"
+#include "engine/window_state.h"
 #include "gui/frame_fixture.h"
 
 using tp::app::command_id;
@@ -103,4 +105,62 @@ TEST(FrameBars, KeyBarButtonsOpenTheirMenusAndOtherBarsTheBarsMenu) {
     ASSERT_TRUE(f.panel->IsBarShown("tb1"));
     EXPECT_EQ(menu_of_click(f.panel->GetPrompt(), {5, 5}, wxMOUSE_BTN_RIGHT, 'd'), kBarsMenu);
     EXPECT_FALSE(f.panel->IsBarShown("tb1")) << "Drive hid the drive toolbar";
+}
+
+TEST(FrameBars, StatusBarFieldsOpenTheirMenusWhoseCommandsFillAndEmptyTheClipboard) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    f.frame->Raise();
+    pump(200);
+    auto* bar = dynamic_cast<CStatusBar*>(f.frame->GetStatusBar());
+    ASSERT_NE(bar, nullptr);
+    auto field_centre = [&](int field) {
+        wxRect r;
+        bar->GetFieldRect(field, r);
+        return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    EXPECT_EQ(menu_of_click(bar, field_centre(CStatusBar::kClipboard), wxMOUSE_BTN_LEFT),
+              (std::vector<wxString>{"Save As...", "Show Clipboard", "Clear Clipboard", "Remove formatting"}));
+    EXPECT_EQ(menu_of_click(bar, field_centre(CStatusBar::kClock), wxMOUSE_BTN_LEFT),
+              (std::vector<wxString>{"Copy time to Clipboard", "Copy date to Clipboard", "Time Sync..."}));
+    // There is no text viewer to show the clipboard in.
+    wxUpdateUIEvent show(command_id("clipboard_show"));
+    f.frame->GetEventHandler()->ProcessEvent(show);
+    EXPECT_TRUE(show.GetSetEnabled());
+    EXPECT_FALSE(show.GetEnabled());
+
+    auto shown = [&](const wxString& text) {
+        for (int i = 0; i < 40 && bar->GetStatusText(CStatusBar::kClipboard) != text; ++i) pump(50);
+        return bar->GetStatusText(CStatusBar::kClipboard);
+    };
+    const wxString date = "\"" + wxDateTime::Now().FormatDate() + "\"";
+    f.command("clipboard_date");
+    EXPECT_EQ(shown(date), date);
+    f.command("clipboard_clear");
+    EXPECT_EQ(shown("<Empty>"), "<Empty>");
+}
+
+TEST(FrameBars, FullScreenHidesWhatItsStyleSaysAndIsStoredAsItsOwnState) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    f.m->options().FullScreenStyle = wxFULLSCREEN_ALL;
+    f.command("view_fullscreen");
+    pump(200);
+    EXPECT_TRUE(f.frame->IsFullScreen());
+    EXPECT_TRUE(f.checked("view_fullscreen"));
+    EXPECT_FALSE(f.panel->IsBarShown("tb0"));
+    EXPECT_FALSE(f.panel->IsBarShown("tb1"));
+    EXPECT_TRUE(f.panel->IsBarShown("keybar"));
+    f.frame->SaveState(*f.m->store());
+    wxString stored;
+    f.m->store()->read("/WndPos/Twinpane", stored);
+    const auto state = tp::engine::parse_window_state(stored);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->state, tp::engine::kWindowFullScreen);
+    EXPECT_LT(state->rect.width, wxGetDisplaySize().x) << "the normal rectangle, not the full screen";
+    f.command("view_fullscreen");
+    pump(200);
+    EXPECT_FALSE(f.frame->IsFullScreen());
+    EXPECT_TRUE(f.panel->IsBarShown("tb0"));
+    EXPECT_TRUE(f.panel->IsBarShown("tb1"));
 }
