@@ -204,7 +204,14 @@ TEST(FrameWindow, StartedInTheTrayItsIconBringsTheWindowBackAndItsMenuEndsThePro
     EXPECT_TRUE(eventually([&] { return shown_window(x.display()).empty(); }));
     EXPECT_EQ(program.wait(1), -1) << "still running";
 
-    // The icon's menu: Exit ends the program, which saves its state on the way.
+    // The icon's menu: its first entry brings the window back, Exit ends the program, which saves
+    // its state on the way.
+    click_tray_icon(x.display(), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "Down", "Return"});
+    ASSERT_TRUE(eventually([&] { return !shown_window(x.display()).empty(); }));
+    press(shown_window(x.display()), "F10", x.display());
+    EXPECT_TRUE(eventually([&] { return shown_window(x.display()).empty(); }));
     click_tray_icon(x.display(), 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     tp::test::run({"env", "DISPLAY=" + x.display(), "xdotool", "key", "x"});
