@@ -571,8 +571,9 @@ void CPanel::OnCtrlTab(wxCommandEvent&) {
     wxArrayString targets;
     for (size_t i = 0; i < 6; ++i)
         targets.Add(tp::engine::list_element(entry, i));
-    wxSingleChoiceDialog dialog(wxGetTopLevelParent(this), wxString(), tp::engine::kAppName, targets);
+    // Read before the dialog exists: making it moves the focus to its list.
     const int current = CurrentFocusTarget();
+    wxSingleChoiceDialog dialog(wxGetTopLevelParent(this), wxString(), tp::engine::kAppName, targets);
     if (current >= 0) dialog.SetSelection(current);
     if (dialog.ShowModal() == wxID_OK) FocusTargetShow(dialog.GetSelection());
 }

@@ -1,9 +1,11 @@
 // The main window in this process: panes, bars and trees, the layout across starts, the drive
-// dialog, drive notices, the status bar and the tray question (its real box included).
+// dialog, drive notices, the status bar, the tray question (its real box included) and Ctrl+Tab.
 #include <gtest/gtest.h>
 
+#include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/listbox.h>
 #include <wx/richmsgdlg.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -349,4 +351,45 @@ TEST(FramePanel, TheTrayQuestionBoxOnMinimiseKeepsItsAnswerAndItsCheckBox) {
     EXPECT_EQ(dialogs.shown, 1);
     EXPECT_EQ(dialogs.unexpected, 0);
     EXPECT_EQ(f.m->tray_icon(), nullptr);
+}
+
+TEST(FramePanel, CtrlTabListsTheSixPlacesAndFocusesTheChosenOne) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    f.frame->Raise();
+    f.panel->ActivatePane(1);
+    pump(200);
+    tp::test::ModalDialogs dialogs;
+    auto choose = [&](int index) {
+        std::vector<wxString> places;
+        int current = -1;
+        dialogs.answer([&](wxDialog* d) {
+            auto* choice = dynamic_cast<wxSingleChoiceDialog*>(d);
+            if (!choice) return int(wxID_CANCEL);
+            for (wxWindow* w : d->GetChildren()) {
+                if (auto* list = dynamic_cast<wxListBox*>(w)) {
+                    for (unsigned i = 0; i < list->GetCount(); ++i) places.push_back(list->GetString(i));
+                }
+            }
+            current = choice->GetSelection();
+            choice->SetSelection(index);
+            return int(wxID_OK);
+        });
+        f.command("ctrltab");
+        pump(100);
+        return std::pair(places, current);
+    };
+    auto [places, current] = choose(5);
+    EXPECT_EQ(places, (std::vector<wxString>{"Tree", "Left tree", "Left panel", "Right tree", "Right panel", "Prompt"}));
+    EXPECT_EQ(current, 4) << "the right pane has the focus";
+    EXPECT_EQ(f.panel->CurrentFocusTarget(), 5);
+    // A tree that is hidden is shown to take the focus.
+    EXPECT_EQ(choose(1).second, 5);
+    EXPECT_TRUE(f.panel->IsPaneTreeShown(0));
+    EXPECT_EQ(f.panel->GetActiveSide(), 0);
+    EXPECT_EQ(f.panel->CurrentFocusTarget(), 1);
+    choose(0);
+    EXPECT_TRUE(f.panel->IsBarShown("tree"));
+    EXPECT_EQ(f.panel->CurrentFocusTarget(), 0);
+    EXPECT_EQ(dialogs.unexpected, 0);
 }
