@@ -88,6 +88,11 @@ TEST(FrameBars, KeyBarButtonsOpenTheirMenusAndOtherBarsTheBarsMenu) {
     // Delete gives the recycle bin; the other buttons the bars menu.
     EXPECT_EQ(menu_of_click(keys, centre_of(keys, wxID_CLEAR)), std::vector<wxString>{"Recycle Bin"});
     EXPECT_EQ(menu_of_click(keys, centre_of(keys, command_id("wxID_COPY"))), kBarsMenu);
+    // Its status bar entry reaches the frame.
+    EXPECT_EQ(menu_of_click(keys, centre_of(keys, command_id("wxID_COPY")), wxMOUSE_BTN_RIGHT, 'b'), kBarsMenu);
+    EXPECT_FALSE(f.frame->GetStatusBar()->IsShown());
+    f.command("statusbar");
+    EXPECT_TRUE(f.frame->GetStatusBar()->IsShown());
 
     // The user menu's button lists the items of the global user menu, by name or else by file.
     tp::engine::UserMenu menu;

@@ -219,6 +219,16 @@ TEST(FrameWindow, StartedInTheTrayItsIconBringsTheWindowBackAndItsMenuEndsThePro
     EXPECT_FALSE(stored_state(box).empty());
 }
 
+TEST(FrameWindow, WithoutATrayTheTraySwitchShowsTheWindow) {
+    TP_REQUIRE_TOOL("xdotool");
+    XServer x(1024, 768);
+    ASSERT_TRUE(x.ok());
+    Sandbox box;
+    box.display = x.display();
+    tp::test::write_file(box.home() / "wxTwinpane.ini", kNoTrayQuestion);
+    run_once(box, {"--tray"}, [](const std::string&) {});
+}
+
 TEST(FrameWindow, LosingTheFocusMinimisesAndEscCloses) {
     TP_REQUIRE_TOOL("xdotool");
     TP_REQUIRE_TOOL("openbox");
