@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -83,9 +84,19 @@ void CDPFileProgressDialog::pump(bool force) {
     if (!force && now - last_pump_ < std::chrono::milliseconds(40)) return;
     last_pump_ = now;
     if (!IsShown()) return;
+    // Only this dialog takes input meanwhile: the rest of the program waits for the work. The
+    // other windows are disabled once for the whole run rather than around each yield (as
+    // SafeYieldFor does): the toolkit redraws a window each time it is disabled or enabled, which
+    // made a copy of thousands of small files crawl at a file or two a second.
+    if (!disabler_) disabler_ = std::make_unique<wxWindowDisabler>(this);
     Update();
-    // Only this dialog takes input meanwhile: the rest of the program waits for the work.
-    wxTheApp->SafeYieldFor(this, wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_THREAD);
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_THREAD);
+}
+
+bool CDPFileProgressDialog::Destroy() {
+    disabler_.reset();
+    return wxDialog::Destroy();
 }
 
 bool CDPFileProgressDialog::running() {

@@ -1,7 +1,8 @@
 // CDPFileProgressDialog: the progress dialog of copy, move, paste and delete. It is the
 // TransferHandler and DeleteHandler of the work it shows: the work runs on the user-interface
 // thread inside it, and between chunks the dialog lets the toolkit handle its events (throttled),
-// so that Cancel works. Cancel asks "Do you really want to cancel ?" first.
+// so that Cancel works. Cancel asks "Do you really want to cancel ?" first. From its first yield
+// while shown until Destroy() the other top-level windows are disabled.
 //
 // It shows: the caption "Progress", the title of the kind (progress title list), a subtitle (the
 // total size, or for delete the entry count), "To:" with the current target, the current file's
@@ -15,8 +16,10 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/utils.h>
 
 #include <chrono>
+#include <memory>
 
 #include "ops/file_delete.h"
 #include "ops/operation.h"
@@ -33,6 +36,9 @@ class CDPFileProgressDialog : public wxDialog, public tp::ops::TransferHandler, 
     // Delete questions: asked unless `EnableDelete` is off; clearing the dialog's check box turns
     // it off (the flag is the caller's setting and outlives the dialog).
     void set_delete_confirmation(bool* enable_delete) { enable_delete_ = enable_delete; }
+
+    // Gives the other windows back at once (the dialog itself goes at the next idle time).
+    bool Destroy() override;
 
     bool running() override;
     void file_begin(const std::string& source_path, const std::string& target_path, int64_t size) override;
@@ -65,4 +71,5 @@ class CDPFileProgressDialog : public wxDialog, public tp::ops::TransferHandler, 
     CGaugeMsgHook* file_gauge_ = nullptr;
     CGaugeMsgHook* total_gauge_ = nullptr;
     std::chrono::steady_clock::time_point last_pump_{};
+    std::unique_ptr<wxWindowDisabler> disabler_; // from the first yield while shown until Destroy
 };

@@ -157,6 +157,26 @@ TEST(OpsDialogs, ProgressShowsTheFileAndATimeLeftThatSkippedFilesDoNotSpoil) {
     tp::test::pump(50);
 }
 
+// The other windows stay disabled from the first yield until the dialog goes, rather than being
+// disabled and enabled again around each yield: the toolkit redraws a whole window each time, and
+// with a yield for every file a copy of thousands of small files (a large zip) took an hour.
+TEST(OpsDialogs, ProgressKeepsTheOtherWindowsDisabledUntilItGoes) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    auto* d = new CDPFileProgressDialog(frame, OperationKind::Copy, "2 B", true);
+    d->Show();
+    d->file_begin("/from/a", "/to/a", 1);
+    EXPECT_FALSE(frame->IsEnabled());
+    EXPECT_TRUE(d->running());
+    d->file_begin("/from/b", "/to/b", 1);
+    EXPECT_FALSE(frame->IsEnabled());
+    EXPECT_TRUE(d->IsEnabled());
+    d->Destroy();
+    EXPECT_TRUE(frame->IsEnabled());
+    frame->Destroy();
+    tp::test::pump(50);
+}
+
 namespace {
 
 // A copy that a driver makes on its own (the local copy of a file of another driver). It reads
