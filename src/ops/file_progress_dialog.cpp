@@ -140,8 +140,8 @@ Answer CDPFileProgressDialog::ask_overwrite(const tp::ops::OverwriteQuestion& q)
     return a;
 }
 
-bool CDPFileProgressDialog::continue_after_failure(const std::string& source_path, int) {
-    wxString text = wxString::Format(catalogue_text(315) + ".%s", wxString::FromUTF8(source_path), "\nContinue ?");
+bool CDPFileProgressDialog::continue_after_failure(const std::string& source_path, int error) {
+    wxString text = tp::ops::copy_failure_question(wxString::FromUTF8(source_path), error);
     bool go_on = wxMessageBox(text, app_name(), wxOK | wxCANCEL | wxICON_ERROR, this) == wxOK;
     if (!go_on) running_ = false;
     return go_on;

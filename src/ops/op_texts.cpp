@@ -1,5 +1,6 @@
 #include "ops/op_texts.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/catalogue.h"
@@ -24,6 +25,11 @@ wxString delete_question_text(const DeleteQuestion& q) {
 wxString failure_text(int id, const wxString& name, int error, bool local_disk) {
     wxString error_text = local_disk && error ? wxString(std::strerror(error)) : wxString();
     return wxString::Format(catalogue_text(id) + "%s%s", name, error_text.empty() ? "" : ":\n", error_text);
+}
+
+wxString copy_failure_question(const wxString& source, int error) {
+    const wxString reason = error == EKEYREJECTED ? "\n" + catalogue_text(16) : wxString();
+    return wxString::Format(catalogue_text(315) + ".%s", source, reason + "\nContinue ?");
 }
 
 wxString operation_name(OperationKind kind) {

@@ -17,6 +17,11 @@ wxString delete_question_text(const DeleteQuestion& q);
 // of `error` when the place is on a local disk and there is an error.
 wxString failure_text(int id, const wxString& name, int error, bool local_disk);
 
+// The question after a file that could not be copied: "Failed to open file %s." and "Continue ?",
+// with "Bad password" between them when the file is an encrypted member and the password given
+// did not fit (EKEYREJECTED).
+wxString copy_failure_question(const wxString& source, int error);
+
 // The operation's name ("Copy", "Rename/Move", ...) and progress title ("Copying", ...).
 wxString operation_name(OperationKind kind);
 wxString progress_title(OperationKind kind);

@@ -27,8 +27,9 @@ Answer ScriptedHandler::ask_overwrite(const tp::ops::OverwriteQuestion& q) {
     return a;
 }
 
-bool ScriptedHandler::continue_after_failure(const std::string& source_path, int) {
+bool ScriptedHandler::continue_after_failure(const std::string& source_path, int error) {
     failed.push_back(source_path);
+    failure_errors.push_back(error);
     return continue_failures;
 }
 

@@ -26,6 +26,7 @@ class ScriptedHandler : public tp::ops::TransferHandler {
     int running_calls = 0;
     std::vector<std::string> asked;   // target paths of overwrite questions
     std::vector<std::string> failed;  // source paths of failure boxes
+    std::vector<int> failure_errors;  // and the errors they were given
     std::vector<std::string> undeleted;
     std::vector<bool> undeleted_more;
     int last_total_percent = -1;

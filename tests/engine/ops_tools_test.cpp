@@ -386,6 +386,8 @@ TEST(OpsTexts, NamesAndFailures) {
     EXPECT_EQ(progress_title(OperationKind::Delete), "Deleting");
     EXPECT_EQ(failure_text(314, "a.txt", ENOSPC, true), "Failed to create file a.txt:\nNo space left on device");
     EXPECT_EQ(failure_text(314, "a.txt", ENOSPC, false), "Failed to create file a.txt");
+    EXPECT_EQ(copy_failure_question("/a.zip/b", EIO), "Failed to open file /a.zip/b.\nContinue ?");
+    EXPECT_EQ(copy_failure_question("/a.zip/b", EKEYREJECTED), "Failed to open file /a.zip/b.\nBad password\nContinue ?");
 }
 
 } // namespace

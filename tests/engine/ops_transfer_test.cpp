@@ -8,6 +8,7 @@
 #include "engine/ops_test_support.h"
 #include "fs/classes.h"
 #include "fs/containers/container.h"
+#include "fs/containers/zip.h"
 #include "ops/operation.h"
 #include "ops/transfer.h"
 #include "support/test_env.h"
@@ -49,6 +50,30 @@ struct TransferFixture : ::testing::Test {
     std::string src() const { return (dir / "src").string(); }
     std::string dst() const { return (dir / "dst").string(); }
 };
+
+// A member of a password zip copied with a password that does not fit: the failure box is told
+// so (it says "Bad password"), the other member is copied and nothing half-made is left.
+TEST_F(TransferFixture, CopyOutOfAZipWithAWrongPasswordReportsIt) {
+    TP_REQUIRE_TOOL("zip");
+    write_file(dir / "src/a.txt", "alpha");
+    write_file(dir / "src/b.txt", "beta");
+    ASSERT_EQ(tp::test::run({"zip", "-q", "-P", "secret", "../enc.zip", "a.txt"}, src()).status, 0);
+    ASSERT_EQ(tp::test::run({"zip", "-q", "../enc.zip", "b.txt"}, src()).status, 0);
+    zip_set_password_hook(
+        [](int, const std::string&, std::string* password, void*) {
+            *password = "wrong";
+            return 1;
+        },
+        nullptr);
+    OperationRecord r;
+    fill(&r, OperationKind::Copy, (dir / "enc.zip").string(), {"a.txt", "b.txt"}, dst());
+    ScriptedHandler h;
+    run_transfer(r, h);
+    zip_set_password_hook(nullptr, nullptr);
+    EXPECT_EQ(h.failure_errors, std::vector<int>{EKEYREJECTED});
+    EXPECT_FALSE(stdfs::exists(dir / "dst/a.txt"));
+    EXPECT_EQ(read_file(dir / "dst/b.txt"), "beta");
+}
 
 TEST_F(TransferFixture, CopyIntoAFolderAndUnderANewName) {
     write_file(dir / "src/a.txt", "alpha");

@@ -274,7 +274,7 @@ class ZipStream final : public MemberStream {
             unsigned char h[12];
             cipher_ = std::make_unique<zipfmt::Cipher>(password_);
             if (take_raw(h, sizeof h) != sizeof h || !cipher_->header(h, zipfmt::check_byte(e_))) {
-                errno = EACCES;
+                errno = EKEYREJECTED; // the password does not fit (no password at all is EACCES)
                 return false;
             }
         }

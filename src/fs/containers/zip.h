@@ -2,7 +2,8 @@
 //
 // Reading an encrypted entry uses the preset password when one is set, and otherwise asks the
 // password hook, once for each open of an entry. New entries are encrypted (traditional zip
-// encryption) with the compression password when it is set and not empty. Passwords are bytes as
+// encryption) with the compression password when it is set and not empty. Opening an encrypted
+// entry fails with EACCES when no password is supplied and EKEYREJECTED when it does not fit. Passwords are bytes as
 // given (UTF-8 text on this platform).
 //
 // Threads: set these from the thread that uses the zip drivers (the user-interface thread).

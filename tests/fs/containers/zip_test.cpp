@@ -118,7 +118,7 @@ TEST_F(ZipFixture, EncryptedEntries) {
     ASSERT_NE(d, nullptr);
     ask_count = 0;
     EXPECT_EQ(d->cls->open_file(d, "docs/readme.txt", kOpenRead, nullptr), nullptr);
-    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(errno, EKEYREJECTED); // a password that does not fit, told apart from none
     EXPECT_EQ(ask_count, 1); // once per open
     EXPECT_EQ(d->cls->open_file(d, "docs/readme.txt", kOpenProbe, nullptr), nullptr);
     EXPECT_EQ(ask_count, 1); // probing a path never asks
