@@ -18,6 +18,7 @@
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "panes/typing_keys.h"
 #include "platform/desktop_apps.h"
 #include "platform/user_folders.h"
 
@@ -48,27 +49,10 @@ void CPrompt::Setup(CPaneHost* host) {
     Bind(wxEVT_UPDATE_UI, &CPrompt::OnUpdateOk, this, wxID_OK);
     Bind(wxEVT_MENU, &CPrompt::OnHistory, this, command_id("cmd_history"));
     if (command_) {
-        command_->SetAcceleratorTable(TypingKeys());
+        tp::panes::keep_typing_keys(command_, false);
         command_->Bind(wxEVT_TEXT_ENTER, &CPrompt::OnOk, this);
         command_->Bind(wxEVT_KEY_DOWN, &CPrompt::OnKeyDown, this);
     }
-}
-
-wxAcceleratorTable CPrompt::TypingKeys() {
-    // The frame binds keys that a text field needs (Space and Insert select, Delete deletes,
-    // Backspace goes up, '*' and the keypad's signs select), and the toolkit offers a key to the
-    // tables of the focused window and its parents before the field sees it. The field's own
-    // table claims every typing key first, for a command nothing handles: the key then goes on
-    // to the field as text.
-    std::vector<wxAcceleratorEntry> keys;
-    auto add = [&keys](int key) {
-        for (int flags : {wxACCEL_NORMAL, wxACCEL_SHIFT}) keys.emplace_back(flags, key, kTypingKey);
-    };
-    for (int key = ' '; key < 127; ++key) add(key);
-    for (int key : {WXK_BACK, WXK_DELETE, WXK_INSERT, WXK_HOME, WXK_END, WXK_LEFT, WXK_RIGHT, WXK_NUMPAD_ADD,
-                    WXK_NUMPAD_SUBTRACT, WXK_NUMPAD_MULTIPLY, WXK_NUMPAD_DIVIDE, WXK_NUMPAD_DECIMAL})
-        add(key);
-    return wxAcceleratorTable(static_cast<int>(keys.size()), keys.data());
 }
 
 void CPrompt::SetFolder(const wxString& folder) {

@@ -57,9 +57,6 @@ class CPrompt : public wxPanel {
     // The folder a text that names one leads to: an existing folder, or a location with a colon.
     std::optional<wxString> Location(const wxString& text) const;
     void Send(int command);
-    // The field's own keys: every key that types or edits text, bound to kTypingKey.
-    static wxAcceleratorTable TypingKeys();
-    static constexpr int kTypingKey = wxID_NONE;
     void OnOk(wxCommandEvent&);
     void OnUpdateOk(wxUpdateUIEvent& event);
     void OnHistory(wxCommandEvent&);

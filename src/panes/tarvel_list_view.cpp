@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "panes/typing_keys.h"
+
 namespace {
 
 constexpr int kIconSize = 16;
@@ -556,6 +558,9 @@ void CTarvelListView::EditLabel(int row, const wxString& text, std::function<boo
     edit_done_ = std::move(done);
     editor_ = new wxTextCtrl(this, wxID_ANY, text, r.GetPosition(), wxSize(r.width, -1), wxTE_PROCESS_ENTER);
     editor_->SetFont(font_);
+    // Delete, Backspace, Space and Ctrl+A are the frame's file commands too: in the editor they
+    // edit the name.
+    tp::panes::keep_typing_keys(editor_, true);
     editor_->SetFocus();
     if (select_from >= 0)
         editor_->SetSelection(select_from, select_to);

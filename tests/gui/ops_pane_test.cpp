@@ -353,6 +353,22 @@ TEST(OpsPane, F2RenamesInPlaceWithTheTitleSelected) {
     EXPECT_FALSE(fs::exists(t.left / "old.txt"));
 }
 
+TEST(OpsPane, KeysOfTheFrameEditTheNameInPlace) {
+    // Delete (delete files), Backspace (folder up) and Ctrl+A (select all files) edit the name.
+    TP_REQUIRE_TOOL("xdotool");
+    TwoPanes t;
+    write_file(t.left / "old.txt", "o");
+    t.open();
+    DialogDriver none;
+    t.run(t.f.left, "old.txt", "F2 End BackSpace s Home Delete n Return", none);
+    EXPECT_TRUE(PaneFixture::wait_until([&] { return fs::exists(t.left / "nld.txs"); }));
+    t.run(t.f.left, "nld.txs", "F2 ctrl+a z Return", none);
+    EXPECT_TRUE(PaneFixture::wait_until([&] { return fs::exists(t.left / "z"); }));
+    EXPECT_EQ(none.unexpected, 0);
+    EXPECT_EQ(t.f.left->GetPath(), wxString::FromUTF8(t.left.string()));
+    EXPECT_TRUE(t.f.left->GetSelection().size() == 1 && !t.f.left->GetSelection()[0]->selected);
+}
+
 TEST(OpsPane, F7MakesNestedFolders) {
     TP_REQUIRE_TOOL("xdotool");
     TwoPanes t;
