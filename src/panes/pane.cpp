@@ -364,7 +364,12 @@ void CPane::Reread() {
             std::unordered_set<std::string> selected;
             for (const PaneItem& i : doc_.items())
                 if (i.selected) selected.insert(i.name());
-            ReadFolder();
+            const int error = ReadFolder();
+            if (error && LeaveGoneFolder(error)) {
+                // Another folder is open: the next round reads it.
+                --reread_nesting_;
+                continue;
+            }
             if (!selected.empty()) {
                 for (PaneItem& i : doc_.items())
                     i.selected = selected.count(i.name()) != 0;
@@ -375,7 +380,19 @@ void CPane::Reread() {
     }
 }
 
-void CPane::ReadFolder() {
+bool CPane::LeaveGoneFolder(int error) {
+    if (error != ENOENT && error != ENOTDIR) return false;
+    std::string path = location_.path_text('/');
+    for (;;) {
+        const size_t cut = path.find_last_of('/');
+        if (cut == std::string::npos || path.size() <= 1) return false;
+        const std::string child = path.substr(cut + 1);
+        path = cut == 0 ? "/" : path.substr(0, cut);
+        if (OpenPath(wxString::FromUTF8(path), false, wxString::FromUTF8(child))) return true;
+    }
+}
+
+int CPane::ReadFolder() {
     const auto& o = module().options();
     const auto started = std::chrono::steady_clock::now();
     wxBusyCursor busy;
@@ -383,7 +400,7 @@ void CPane::ReadFolder() {
     CDPDoc::ReadOptions opt;
     opt.show_hidden = o.EnableHiddenSystem;
     opt.parent_entry = view_mode_ != kViewThumbs && !location_.is_root();
-    doc_.read(location_.driver(), location_.folder(), opt);
+    const int error = doc_.read(location_.driver(), location_.folder(), opt) ? 0 : errno;
     SortOptions sort;
     sort.folder_create = o.EnableTime_FolderCreate;
     sort.natural = o.BetterSort;
@@ -401,6 +418,7 @@ void CPane::ReadFolder() {
                 .count();
         SetFrameStatus(timing_text(_("Read directory"), ms));
     }
+    return error;
 }
 
 void CPane::AfterRead(int old_row, const std::string& old_name) {

@@ -191,7 +191,11 @@ class CPane : public wxPanel {
 
     void CreateControls();
     void LoadState();
-    void ReadFolder();
+    // 0, or the error number when the folder could not be enumerated.
+    int ReadFolder();
+    // After a read that failed with `error`: when the folder is gone, opens the nearest folder above
+    // it that still opens, with the cursor to go on the entry it came up from; false when it stayed.
+    bool LeaveGoneFolder(int error);
     void AfterRead(int old_row, const std::string& old_name);
     void StartMonitor();
     void StopMonitor();

@@ -126,6 +126,23 @@ TEST(PaneView, AFileDeletedFromOutsideGoesWithinASecond) {
     EXPECT_TRUE(f.left->GetCurrentItem()->selected);   // and the selection stays
 }
 
+TEST(PaneView, AFolderRemovedFromOutsideLeavesForTheNearestOneLeft) {
+    PaneFixture f;
+    fs::create_directories(f.dir() / "work/gone/deeper/deepest");
+    write_file(f.dir() / "work/gone/deeper/deepest/f", "f");
+    write_file(f.dir() / "work/stays", "s");
+    f.open_frame();
+    const wxString deepest = wxString::FromUTF8((f.dir() / "work/gone/deeper/deepest").string());
+    ASSERT_TRUE(f.left->OpenPath(deepest));
+    fs::remove_all(f.dir() / "work/gone");
+    EXPECT_TRUE(PaneFixture::wait_until([&] { return f.left->GetPath() != deepest; }, 2500));
+    EXPECT_EQ(f.left->GetPath(), wxString::FromUTF8((f.dir() / "work").string()));
+    EXPECT_EQ(PaneFixture::rows(f.left), (std::vector<std::string>{"..", "stays"}));
+    // The folder is watched again: a new file shows.
+    write_file(f.dir() / "work/new", "n");
+    EXPECT_TRUE(PaneFixture::wait_until([&] { return PaneFixture::rows(f.left).size() == 3; }, 2500));
+}
+
 TEST(PaneView, QuickSearchJumpsAndBeeps) {
     PaneFixture f;
     fs::create_directories(f.dir() / "work");
