@@ -88,7 +88,7 @@ void print_stat(const Place& p) {
     }
     line("modified", iso_time(e.mtime));
     line("accessed", iso_time(e.atime));
-    line(e.unix_layout ? "changed" : "created", iso_time(e.ctime));
+    line("created", iso_time(e.ctime));
     if (e.unix_layout) {
         line("device", std::to_string(e.device));
         line("inode", std::to_string(e.inode));

@@ -68,7 +68,9 @@ inline constexpr int64_t kTimeAllOnes = -1;
 
 // One directory entry in one of two layouts, chosen by the unix-mode flag of the class that made
 // it. The Windows layout uses `attributes` and creation/access/write times; the unix layout uses
-// the stat fields, with the status-change time in `ctime`. Code that reads a record asks
+// the stat fields. Both keep the creation time in `ctime`: the local disk gives the birth time
+// where the file system records one, else the write time (never the inode-change time, which is
+// no creation time). Code that reads a record asks
 // `unix_layout` (or the predicates below) rather than assuming.
 //
 // The unix fields have the natural widths of this platform (64-bit inode and device, 32-bit ids)
@@ -84,7 +86,7 @@ struct FSEntry {
     uint32_t group_id = 0;
     uint64_t special_device = 0; // ... to here
     int64_t size = 0;
-    int64_t ctime = 0; // creation time (Windows layout) or status-change time (unix layout)
+    int64_t ctime = 0; // creation time (0: not known)
     int64_t atime = 0; // last access
     int64_t mtime = 0; // last write / modification
     std::string name;  // a bare name, or a path relative to the driver root where a producer says so
@@ -104,7 +106,7 @@ struct FSEntry {
 };
 
 // Translates a record into the other layout: directory bit <-> mode type, read-only bit <->
-// owner-write, times and size copied, creation time <-> status-change time. Converting a record
+// owner-write, times and size copied, the creation time kept. Converting a record
 // from the Windows layout clears its temporary and sparse bits. A record already in the wanted
 // layout is returned unchanged.
 FSEntry convert_entry(const FSEntry& e, bool to_unix_layout);

@@ -6,6 +6,7 @@
 #include <linux/magic.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,20 +55,37 @@ std::string base_name(std::string path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void fill_entry(const struct stat& st, std::string name, FSEntry* e) {
+// The creation time of an entry: its birth time where the file system records one, else its
+// write time. A write time older than the birth time was carried over from elsewhere (a copy or
+// an unpacked archive kept it), and is then the better account of when the content came to be.
+// The inode-change time never serves: it moves whenever an entry of a folder changes.
+int64_t creation_time(const struct statx& st) {
+    const int64_t written = st.stx_mtime.tv_sec;
+    if (!(st.stx_mask & STATX_BTIME)) return written;
+    const int64_t born = st.stx_btime.tv_sec;
+    return born > 0 && born <= written ? born : written;
+}
+
+// statx of `path` relative to `dirfd` (AT_EMPTY_PATH with "" for the descriptor itself), with the
+// birth time when the file system has one.
+int host_statx(int dirfd, const char* path, int flags, struct statx* st) {
+    return statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME, st);
+}
+
+void fill_entry(const struct statx& st, std::string name, FSEntry* e) {
     *e = FSEntry{};
     e->unix_layout = true;
-    e->device = st.st_dev;
-    e->inode = st.st_ino;
-    e->mode = st.st_mode;
-    e->link_count = static_cast<uint32_t>(st.st_nlink);
-    e->user_id = st.st_uid;
-    e->group_id = st.st_gid;
-    e->special_device = st.st_rdev;
-    e->size = st.st_size;
-    e->atime = st.st_atim.tv_sec;
-    e->mtime = st.st_mtim.tv_sec;
-    e->ctime = st.st_ctim.tv_sec;
+    e->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    e->inode = st.stx_ino;
+    e->mode = st.stx_mode;
+    e->link_count = st.stx_nlink;
+    e->user_id = st.stx_uid;
+    e->group_id = st.stx_gid;
+    e->special_device = makedev(st.stx_rdev_major, st.stx_rdev_minor);
+    e->size = static_cast<int64_t>(st.stx_size);
+    e->atime = st.stx_atime.tv_sec;
+    e->mtime = st.stx_mtime.tv_sec;
+    e->ctime = creation_time(st);
     e->name = std::move(name);
 }
 
@@ -209,8 +227,8 @@ int host_file_truncate(FSFile* f) {
 
 int host_file_stat(FSFile* f, FSEntry* out) {
     FILE* fp = file_state(f)->fp;
-    struct stat st;
-    if (fflush(fp) != 0 || fstat(fileno(fp), &st) != 0) return -1;
+    struct statx st;
+    if (fflush(fp) != 0 || host_statx(fileno(fp), "", AT_EMPTY_PATH, &st) != 0) return -1;
     fill_entry(st, base_name(f->path), out);
     return 0;
 }
@@ -282,8 +300,8 @@ int host_dir_next(FSDir* d, FSEntry* out) {
     while (dirent* e = readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone since readdir
+        struct statx st;
+        if (host_statx(dirfd(dir), n, AT_SYMLINK_NOFOLLOW, &st) != 0) continue; // gone since readdir
         fill_entry(st, n, out);
         note_link_target(dirfd(dir), n, out);
         return 0;
@@ -417,8 +435,8 @@ int host_remove(FSDriver* d, const std::string& path) {
 int host_stat(FSDriver* d, const std::string& path, FSEntry* out) {
     std::string rel = strip_leading(path);
     std::string full = host_local_path(d, rel);
-    struct stat st;
-    if (lstat(full.c_str(), &st) != 0) return -1;
+    struct statx st;
+    if (host_statx(AT_FDCWD, full.c_str(), AT_SYMLINK_NOFOLLOW, &st) != 0) return -1;
     if (!out) return 0;
     if (rel.empty()) {
         fill_entry(st, d->path, out);

@@ -209,6 +209,49 @@ TEST_F(HostFixture, MakeDirSetTimeSetAttr) {
     EXPECT_EQ(d->cls->remove(d, ""), -1); // never the root
 }
 
+// The creation time is the birth time, else the write time; never the inode-change time, which
+// moves whenever a folder's entries or an entry's attributes change. A write time carried over
+// from elsewhere (older than the birth time) is the creation time shown.
+TEST_F(HostFixture, CreationTimeIsTheBirthTimeNeverTheInodeChangeTime) {
+    std::filesystem::create_directories(dir / "born/later");
+    std::filesystem::create_directories(dir / "dated");
+    struct statx born {};
+    ASSERT_EQ(statx(AT_FDCWD, (dir / "born").c_str(), 0, STATX_BTIME | STATX_MTIME, &born), 0);
+    // A second later an entry and an attribute change move the folder's write and change times.
+    sleep(2);
+    write_file(dir / "born/later/new.txt", "x");
+    std::filesystem::rename(dir / "born/later/new.txt", dir / "born/new.txt");
+    ASSERT_EQ(chmod((dir / "born").c_str(), 0750), 0);
+    const struct timespec old_times[2] = {{1577880000, 0}, {1577880000, 0}}; // 2020-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "dated").c_str(), old_times, 0), 0);
+    struct stat changed {};
+    ASSERT_EQ(stat((dir / "born").c_str(), &changed), 0);
+
+    FSEntry e;
+    ASSERT_EQ(d->cls->stat(d, "born", &e), 0);
+    EXPECT_NE(e.ctime, changed.st_ctim.tv_sec);
+    if (born.stx_mask & STATX_BTIME) {
+        EXPECT_EQ(e.ctime, born.stx_btime.tv_sec);
+        EXPECT_LT(e.ctime, e.mtime);
+    } else {
+        EXPECT_EQ(e.ctime, e.mtime);
+    }
+    ASSERT_EQ(d->cls->stat(d, "dated", &e), 0);
+    EXPECT_EQ(e.ctime, 1577880000);
+    // The listing and an open file's record say the same.
+    for (const FSEntry& listed : list()) {
+        if (listed.name == "dated") {
+            EXPECT_EQ(listed.ctime, 1577880000);
+        }
+    }
+    FSFile* f = d->cls->open_file(d, "born/new.txt", kOpenRead, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->ops->stat(f, &e), 0);
+    EXPECT_GT(e.ctime, 0);
+    EXPECT_LE(e.ctime, e.mtime);
+    file_close(&f);
+}
+
 TEST_F(HostFixture, PathsNearPathMax) {
     // Nest folders until the full path is a few bytes short of PATH_MAX, then work at the bottom.
     std::string rel;

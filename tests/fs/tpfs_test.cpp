@@ -236,6 +236,8 @@ TEST(Tpfs, ListingFormsAndStat) {
         EXPECT_NE(st.out.find(key), std::string::npos) << key << st.out;
     st = tpfs({"stat", "d/f.txt"}, dir.path());
     EXPECT_NE(st.out.find("modified: 2023-11-14T22:13:20Z\n"), std::string::npos);
+    // Its times were set after it was made: the creation time is that older write time.
+    EXPECT_NE(st.out.find("created: 2023-11-14T22:13:20Z\n"), std::string::npos) << st.out;
     EXPECT_NE(st.out.find("mode: 0100640\n"), std::string::npos);
     EXPECT_EQ(tpfs({"cat", "d/f.txt", "d/f.txt"}, dir.path()).out, "1234512345");
 }
