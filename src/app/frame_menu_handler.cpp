@@ -61,8 +61,49 @@ void CTarvelMenuHandler_Frame::OnUpdateStatusbar(wxUpdateUIEvent& e) {
     e.Check(bar && bar->IsShown());
 }
 
-void CTarvelMenuHandler_Frame::OnFolderMenu(wxCommandEvent&) {
+namespace {
+
+// Drops the separators that leading, trailing or doubled entries left, and submenus left empty.
+void tidy(wxMenu* menu) {
+    for (size_t i = menu->GetMenuItemCount(); i-- > 0;) {
+        wxMenuItem* item = menu->FindItemByPosition(i);
+        if (wxMenu* sub = item->GetSubMenu()) {
+            tidy(sub);
+            if (sub->GetMenuItemCount() == 0) menu->Destroy(item);
+        }
+    }
+    bool after_separator = true; // at the top
+    for (size_t i = 0; i < menu->GetMenuItemCount();) {
+        wxMenuItem* item = menu->FindItemByPosition(i);
+        if (item->IsSeparator() && after_separator) {
+            menu->Destroy(item);
+            continue;
+        }
+        after_separator = item->IsSeparator();
+        ++i;
+    }
+    if (const size_t n = menu->GetMenuItemCount(); n > 0 && menu->FindItemByPosition(n - 1)->IsSeparator())
+        menu->Destroy(menu->FindItemByPosition(n - 1));
+}
+
+} // namespace
+
+std::unique_ptr<wxMenu> CTarvelMenuHandler_Frame::LoadFolderMenu() {
     std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_drive"));
+    if (!menu) return menu;
+    const auto folders = special_folders();
+    for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {
+        if (!folders[static_cast<size_t>(i)].empty()) continue;
+        wxMenu* owner = nullptr;
+        if (wxMenuItem* item = menu->FindItem(command_id(tp::engine::kMenuRange.name(i)), &owner); item && owner)
+            owner->Destroy(item);
+    }
+    tidy(menu.get());
+    return menu;
+}
+
+void CTarvelMenuHandler_Frame::OnFolderMenu(wxCommandEvent&) {
+    std::unique_ptr<wxMenu> menu = LoadFolderMenu();
     if (!menu) return;
     // Entries without a folder are disabled by the update handler while the menu is shown.
     for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {

@@ -6,9 +6,11 @@
 
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/special_folders.h"
@@ -20,6 +22,10 @@ class CTarvelMenuHandler_Frame : public wxEvtHandler {
 
     // The folders of the special-folder menu as they are now.
     static std::array<std::string, tp::engine::kSpecialFolders> special_folders();
+    // The special-folder menu ("popup_drive") without the entries that mean nothing on this
+    // desktop (no folder stands for them: Network, CD Burner, Quick Launch, ...): they are left
+    // out, not disabled. Null when the resources lack it.
+    static std::unique_ptr<wxMenu> LoadFolderMenu();
 
   private:
     void OnFullscreen(wxCommandEvent&);

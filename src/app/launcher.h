@@ -26,7 +26,8 @@ namespace tp::engine {
 struct LaunchRequest {
     wxString program;   // a path, a name on the search path, a document or an address (unquoted)
     wxString arguments; // argument text
-    wxString folder;    // the working folder; empty: the process's current folder
+    wxString folder;    // the working folder; empty: the process's current folder (the windows
+                        // fill in the active pane's, app/launcher_shell.h: start_folder)
     std::vector<wxString> folders; // the pane pair's folders on the local disk, other pane first
 };
 
@@ -57,7 +58,7 @@ class CLauncher {
 };
 
 // Run tool: the request that starts an external tool's program with its parameter template filled
-// (tool_arguments), in the process's current folder.
+// (tool_arguments), in the folder programs start in (no folder of its own).
 LaunchRequest tool_request(const ToolOption& tool, const wxString& first, const wxString& second);
 
 // The parameter template of an external tool with every "%1" replaced by the first file and every

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 
+#include "app/pane_host.h"
 #include "app/prompt_words.h"
 #include "app/tarvel_module.h"
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"
 #include "platform/program_kind.h"
 #include "platform/temp_folder.h"
+#include "platform/user_folders.h"
 
 namespace tp::app {
 
@@ -30,9 +32,19 @@ std::string spawn_folder() {
     return temp + "/spawn";
 }
 
+wxString start_folder() {
+    if (CPaneHost* host = CPaneHost::Active(); host && host->HostPaneOnDisk(true)) {
+        const wxString folder = host->HostPaneFolder(true);
+        if (!folder.empty()) return folder;
+    }
+    return wxString::FromUTF8(platform::home_folder());
+}
+
 engine::LaunchOutcome try_launch(const engine::LaunchRequest& request) {
     wxBusyCursor busy;
-    return engine::CLauncher(spawn_folder()).launch(request);
+    engine::LaunchRequest started = request;
+    if (started.folder.empty()) started.folder = start_folder();
+    return engine::CLauncher(spawn_folder()).launch(started);
 }
 
 bool launch(const engine::LaunchRequest& request, wxWindow* parent) {

@@ -16,8 +16,14 @@ namespace tp::app {
 // The folder console scripts are written to: "spawn" in the program's temporary folder.
 std::string spawn_folder();
 
+// The folder programs start in when a request names none: the active pane's folder when it lies
+// on the local disk, else the home folder. The program's own working folder never follows the
+// panes, so it is never the answer.
+wxString start_folder();
+
 // Launches with the busy cursor shown and answers the launcher's outcome; offers nothing when
-// no application opened a document (the caller decides what follows).
+// no application opened a document (the caller decides what follows). A request without a
+// working folder starts in start_folder().
 engine::LaunchOutcome try_launch(const engine::LaunchRequest& request);
 
 // Launches with the busy cursor shown. A document that no default application opens gets the

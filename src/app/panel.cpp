@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choicdlg.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -642,19 +643,28 @@ void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice,
     const int active = active_;
     for (int side : {active, 1 - active}) {
         tp::panes::PaneSituation s{side == active, shown && IsPaneShown(side), on[side], on[1 - side], false};
+        DriveVisit& visit = drive_visits_[side];
         switch (tp::panes::pane_reaction(notice, s, options)) {
-        case tp::panes::DriveAction::OpenRoot:
-            OpenInPane(side, root);
+        case tp::panes::DriveAction::OpenRoot: {
+            const wxString before = GetPaneFolder(side);
+            if (OpenInPane(side, root) && !on[side]) visit = {notice.volume.mount_point, before};
             break;
+        }
         case tp::panes::DriveAction::ActivateOther:
             ActivatePane(1 - side);
             break;
-        case tp::panes::DriveAction::OpenFallback:
-            OpenInPane(side, wxString::FromUTF8(tp::platform::home_folder()));
+        case tp::panes::DriveAction::OpenFallback: {
+            const std::string before = visit.mount_point == notice.volume.mount_point ? visit.before.utf8_string() : "";
+            const std::string target = tp::panes::folder_after_drive(
+                before, notice.volume.mount_point, tp::platform::home_folder(),
+                [](const std::string& p) { return wxDirExists(wxString::FromUTF8(p)); });
+            OpenInPane(side, wxString::FromUTF8(target));
             break;
+        }
         case tp::panes::DriveAction::None:
             break;
         }
+        if (notice.change == VolumeChange::Removed && visit.mount_point == notice.volume.mount_point) visit = {};
     }
     std::vector<CTarvelTree*> trees = {pane_trees_[0], pane_trees_[1]};
     if (shared_tree_) trees.push_back(shared_tree_);

@@ -140,6 +140,13 @@ class CPanel : public wxPanel, public CPaneHost {
     std::function<void(const wxString&)> folder_shown_;
     std::vector<wxString> hidden_for_full_screen_;
     bool full_screen_ = false;
+    // Per pane: the drive that opened itself there and the folder the pane showed before, where
+    // the pane goes back when that drive goes away.
+    struct DriveVisit {
+        std::string mount_point;
+        wxString before;
+    };
+    DriveVisit drive_visits_[2];
     bool built_ = false;
     // The right pane's share of the width, kept when the window changes size, and the width it
     // was last applied to (0 before the first layout).

@@ -5,8 +5,6 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
-#include <unistd.h>
-
 #include <vector>
 
 #include "app/favorites.h"
@@ -49,7 +47,9 @@ void CPrompt::Setup(CPaneHost* host) {
     Bind(wxEVT_UPDATE_UI, &CPrompt::OnUpdateOk, this, wxID_OK);
     Bind(wxEVT_MENU, &CPrompt::OnHistory, this, command_id("cmd_history"));
     if (command_) {
-        tp::panes::keep_typing_keys(command_, false);
+        // The text chords too: Ctrl+A selects the line, not every file (the next Enter would run a
+        // file name), and the clipboard keys copy text, not files.
+        tp::panes::keep_typing_keys(command_, true);
         command_->Bind(wxEVT_TEXT_ENTER, &CPrompt::OnOk, this);
         command_->Bind(wxEVT_KEY_DOWN, &CPrompt::OnKeyDown, this);
     }
@@ -97,12 +97,10 @@ bool CPrompt::Execute() {
 }
 
 CPrompt::Outcome CPrompt::Run(const tp::engine::PromptCommand& command) {
-    if (command.text.empty()) {
-        char here[4096];
-        return getcwd(here, sizeof here) && tp::platform::open_with_default_application(here) == 0
+    if (command.text.empty())
+        return tp::platform::open_with_default_application(tp::app::start_folder().utf8_string()) == 0
                    ? Outcome::Done
                    : Outcome::Failed;
-    }
     switch (command.builtin) {
     case PromptBuiltin::ChDir:
         if (command.argument.empty() || !host_) return Outcome::Failed;
@@ -174,6 +172,10 @@ void CPrompt::OnHistory(wxCommandEvent&) {
 
 void CPrompt::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
+    if (key == 'Z' && event.GetModifiers() == wxMOD_CONTROL) {
+        command_->Undo();
+        return;
+    }
     if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
         if (!command_->GetValue().empty())
             command_->ChangeValue(wxString());

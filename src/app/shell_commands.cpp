@@ -1,6 +1,7 @@
 #include "app/shell_commands.h"
 
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
@@ -14,6 +15,7 @@
 #include "engine/catalogue.h"
 #include "engine/command_line.h"
 #include "platform/desktop.h"
+#include "platform/desktop_apps.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
 
@@ -65,12 +67,31 @@ bool launch_browser() {
 
 bool launch_email() { return tp::platform::open_with_default("mailto:") == 0; }
 
+// The documentation that help opens: the installed copy (<prefix>/share/doc/wxtwinpane/ beside
+// <prefix>/bin, an HTML page or the README), else, for a program run from its build folder, the
+// source tree's README.md. Empty when there is none.
+std::string help_document() {
+    const std::string exe = tp::platform::executable_folder();
+    for (const char* name : {"/../share/doc/wxtwinpane/index.html", "/../share/doc/wxtwinpane/README.html",
+                             "/../share/doc/wxtwinpane/README.md", "/../README.md"}) {
+        const wxFileName file(wxString::FromUTF8(exe + name));
+        if (file.FileExists()) {
+            wxFileName full = file;
+            full.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+            return full.GetFullPath().utf8_string();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 CShellCommands::CShellCommands() {
     Bind(wxEVT_MENU, &CShellCommands::OnHelpUsage, this, command_id("help_usage"));
-    for (int id : {command_id("help_changelog"), command_id("help_website"), int(wxID_HELP), int(wxID_HELP_CONTENTS)})
+    for (int id : {command_id("help_changelog"), command_id("help_website")})
         Bind(wxEVT_MENU, &CShellCommands::OnWebPage, this, id);
+    for (int id : {int(wxID_HELP), int(wxID_HELP_CONTENTS)})
+        Bind(wxEVT_MENU, &CShellCommands::OnHelp, this, id);
     Bind(wxEVT_MENU, &CShellCommands::OnExit, this, wxID_EXIT);
     Bind(wxEVT_MENU, &CShellCommands::OnExitNow, this, command_id("exitnow"));
     Bind(wxEVT_MENU, &CShellCommands::OnClearTemp, this, command_id("clear_temp"));
@@ -92,8 +113,17 @@ void CShellCommands::OnHelpUsage(wxCommandEvent&) {
 void CShellCommands::OnWebPage(wxCommandEvent& e) {
     wxString url = web_site();
     if (e.GetId() == command_id("help_changelog")) url += "/changelog";
-    else if (e.GetId() == wxID_HELP || e.GetId() == wxID_HELP_CONTENTS) url = wxString::Format("%s/help", url);
     if (!open_url(url)) error_box(catalogue_text(304));
+}
+
+void CShellCommands::OnHelp(wxCommandEvent&) {
+    std::string document = help_document();
+    if (!document.empty() && tp::platform::open_in_browser(document) == 0) return;
+    if (document.empty()) {
+        document = tp::platform::executable_folder() + "/../share/doc/wxtwinpane";
+        errno = ENOENT;
+    }
+    error_box(catalogue_text(304) + "\n\n" + wxString::FromUTF8(document) + ": " + wxString::FromUTF8(std::strerror(errno)));
 }
 
 void CShellCommands::OnExit(wxCommandEvent&) {

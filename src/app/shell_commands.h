@@ -12,6 +12,8 @@ class CShellCommands : public wxEvtHandler {
 
   private:
     void OnHelpUsage(wxCommandEvent&);
+    // F1: the installed documentation in the web browser.
+    void OnHelp(wxCommandEvent&);
     void OnWebPage(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnExitNow(wxCommandEvent&);

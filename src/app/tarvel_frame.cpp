@@ -6,6 +6,8 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/docview.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/richmsgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -24,6 +26,7 @@
 #include "engine/catalogue.h"
 #include "engine/settings_store.h"
 #include "engine/window_state.h"
+#include "panes/pane.h"
 
 using tp::app::command_id;
 using tp::engine::WindowRect;
@@ -326,4 +329,18 @@ void CTarvelFrame::OnCharHook(wxKeyEvent& event) {
         }
     }
     event.Skip();
+}
+
+bool CTarvelFrame::OpenGiven(const wxString& given) {
+    CTwoPanes* pair = ActivePair();
+    CPanel* panel = pair ? pair->Panel() : nullptr;
+    auto* pane = panel ? dynamic_cast<CPane*>(panel->GetPane(panel->GetActiveSide())) : nullptr;
+    if (!pane) return false;
+    wxFileName path = given.StartsWith("file:") ? wxFileSystem::URLToFileName(given) : wxFileName(given);
+    path.MakeAbsolute();
+    wxString full = path.GetFullPath();
+    while (full.length() > 1 && full.EndsWith("/"))
+        full.RemoveLast();
+    if (wxDirExists(full)) return pane->OpenPath(full);
+    return pane->OpenPath(path.GetPath(), true, path.GetFullName());
 }

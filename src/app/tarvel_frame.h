@@ -52,6 +52,11 @@ class CTarvelFrame {
     // (minimised, maximised; full screen only when `full_screen` is allowed).
     void RestoreState(tp::engine::CSettingsStore& store, bool full_screen);
 
+    // A folder or file named on the command line (a path, relative to the working folder, or a
+    // "file:" address): the active pane opens a folder as it is, a file's folder with the cursor on
+    // the file. False when there is no pane or it could not open it (the pane has said why).
+    bool OpenGiven(const wxString& given);
+
     TrayAnswer AskTray(int message, bool& option);
     // Creates the tray icon and hides the frame there (minimises where there is no tray).
     void GoToTray();

@@ -25,7 +25,9 @@
 #include "app/fs_hooks.h"
 #include "app/mdi_frame.h"
 #include "app/prompt_commands.h"
+#include "app/dialog_titles.h"
 #include "app/sdi_frame.h"
+#include "app/top_level_show.h"
 #include "app/task_bar_icon.h"
 #include "app/resource_archive.h"
 #include "app/xrc.h"
@@ -144,6 +146,7 @@ bool wxTarvelModule::OnInit_wx() {
                      "ERROR", wxOK | wxICON_ERROR);
         return false;
     }
+    tp::app::keep_dialog_titles_whole();
     return true;
 }
 
@@ -362,7 +365,11 @@ void wxTarvelModule::create_main_window() {
     else if (!command_line_.aui) frame = CMDIFrame::Create(*this);
     if (!frame) return;
     wxTheApp->SetTopWindow(frame);
-    if (!tray_icon_) frame->Show();
+    if (!tray_icon_) tp::app::show_top_level(frame);
+    // Folders and files named on the command line open in the active pane. (The viewers that
+    // would open files as documents of the multiple-document frame do not exist yet.)
+    if (auto* main = dynamic_cast<CTarvelFrame*>(frame))
+        for (const wxString& given : command_line_.files) main->OpenGiven(given);
 }
 
 void wxTarvelModule::set_work_dir(const wxString& drive, const wxString& folder) {

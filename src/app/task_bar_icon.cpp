@@ -8,6 +8,7 @@
 
 #include "app/accelerators.h"
 #include "app/tarvel_module.h"
+#include "app/top_level_show.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/command_table.h"
@@ -59,7 +60,7 @@ void CTaskBarIcon::RestoreMainWindow() {
     if (!has_module()) return;
     wxFrame* frame = module().main_frame();
     if (!frame) return;
-    frame->Show();
+    tp::app::show_top_level(frame);
     frame->Iconize(false);
     frame->Raise();
 }

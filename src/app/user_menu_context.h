@@ -26,7 +26,8 @@ wxString selection_placeholder();
 UserMenuItem expand_placeholders(const UserMenuItem& item, const UserMenuContext& context);
 
 // The launch request of an expanded item: its file (unquoted) as the program or document, its
-// parameters as arguments, its work folder when not empty (else the process's current folder),
+// parameters as arguments, its work folder when not empty (else the folder programs start in:
+// the active pane's, app/launcher_shell.h),
 // and no pane folders.
 LaunchRequest user_menu_request(const UserMenuItem& expanded);
 

@@ -26,6 +26,7 @@
 #include "panes/dialog_placement.h"
 #include "panes/pane_format.h"
 #include "panes/pe_info.h"
+#include "platform/account_names.h"
 
 using tp::app::find_control;
 using tp::engine::catalogue_text;
@@ -236,9 +237,14 @@ void CDPPropertiesDialog::Fill() {
     if (wxWindow* unix = FindWindow(tp::app::command_id("unix"))) unix->Show(unix_layout);
     if (unix_layout) {
         if (auto* owner = find_control<wxStaticText>(this, "static1"))
-            owner->SetLabel(wxString::Format("%u", entry_.user_id));
-        if (auto* group = find_control<wxComboBox>(this, "combo1"))
-            group->SetValue(wxString::Format("%u", entry_.group_id));
+            owner->SetLabel(wxString::FromUTF8(tp::platform::user_name(entry_.user_id)));
+        if (auto* group = find_control<wxComboBox>(this, "combo1")) {
+            // The box only shows the group (a read-only box shows nothing outside its list).
+            wxArrayString groups;
+            groups.Add(wxString::FromUTF8(tp::platform::group_name(entry_.group_id)));
+            group->Set(groups);
+            group->SetSelection(0);
+        }
         const char* boxes[] = {"combo0", "combo2", "combo3"};
         for (int c = 0; c < 3; ++c) {
             if (auto* box = find_control<CAccessComboBox>(this, boxes[c])) {

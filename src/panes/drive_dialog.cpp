@@ -100,7 +100,7 @@ void CDriveDialog::OnBrowse(wxCommandEvent&) {
 
 void CDriveDialog::OnMenu(wxCommandEvent&) {
     // The special folders, each putting its folder into the path field.
-    std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_drive"));
+    std::unique_ptr<wxMenu> menu = CTarvelMenuHandler_Frame::LoadFolderMenu();
     if (!menu) return;
     const auto folders = CTarvelMenuHandler_Frame::special_folders();
     for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {

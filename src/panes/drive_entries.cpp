@@ -1,5 +1,7 @@
 #include "panes/drive_entries.h"
 
+#include <wx/intl.h>
+
 #include "engine/catalogue.h"
 
 namespace tp::panes {
@@ -40,7 +42,7 @@ wxString drive_root(const platform::Volume& v) {
 namespace {
 
 wxString kind_name(const platform::Volume& v) {
-    // "{drive}Removable|Local Disk|Network Drive|CD-ROM|Ramdisk"
+    // "{drive}Removable Drive|Disk|Network Share|Optical Disc|RAM Disk"
     size_t element = 1;
     switch (v.kind) {
     case VolumeKind::Floppy:
@@ -72,6 +74,8 @@ wxString drive_type_name(const platform::Volume& v) {
 wxString drive_display_name(const platform::Volume& v) {
     if (!v.name.empty()) return wxString::FromUTF8(v.name);
     if (!v.label.empty()) return wxString::FromUTF8(v.label);
+    // The desktop's word for the root volume.
+    if (v.mount_point == "/") return _("File System");
     return kind_name(v);
 }
 

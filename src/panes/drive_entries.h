@@ -16,10 +16,11 @@ wxArtID drive_art(const platform::Volume& v);
 
 // The drive's root as text (its mount point).
 wxString drive_root(const platform::Volume& v);
-// The kind of drive ("Local Disk", "Removable", "Network Drive", "CD-ROM", "Ramdisk") with the
-// file system in parentheses.
+// The kind of drive ("Disk", "Removable Drive", "Network Share", "Optical Disc", "RAM Disk") with
+// the file system in parentheses.
 wxString drive_type_name(const platform::Volume& v);
-// The display name: the desktop's name, else the label, else the kind of drive.
+// The display name: the desktop's name, else the label, else "File System" for the root and the
+// kind of drive for the others.
 wxString drive_display_name(const platform::Volume& v);
 // The display name followed by the root in parentheses, as the trees label drive nodes.
 wxString drive_node_label(const platform::Volume& v);

@@ -29,18 +29,32 @@ DriveAction pane_reaction(const platform::VolumeNotice& n, const PaneSituation& 
     if (pane.busy) return DriveAction::None;
     switch (n.change) {
     case platform::VolumeChange::Added: {
-        const bool wanted = ((n.flags & platform::kVolumeUsb) && o.usb) ||
+        // Only what the user attached moves a pane; other programs mount what they like.
+        const bool wanted = n.volume.attached && ( ((n.flags & platform::kVolumeUsb) && o.usb) ||
                             ((n.flags & platform::kVolumeMedia) && o.cd) ||
-                            ((n.flags & platform::kVolumeNetwork) && o.network);
+                            ((n.flags & platform::kVolumeNetwork) && o.network));
         return wanted ? arrived(pane) : DriveAction::None;
     }
     case platform::VolumeChange::Removed:
         return removed(pane);
     case platform::VolumeChange::MediaChanged:
         if (!n.inserted) return removed(pane);
-        return o.cd ? arrived(pane) : DriveAction::None;
+        return o.cd && n.volume.attached ? arrived(pane) : DriveAction::None;
     }
     return DriveAction::None;
+}
+
+std::string folder_after_drive(const std::string& before, const std::string& mount_point, const std::string& home,
+                               const std::function<bool(const std::string&)>& is_folder) {
+    if (!before.empty() && is_folder(before)) return before;
+    std::string above = mount_point;
+    while (above.size() > 1) {
+        const size_t slash = above.find_last_of('/');
+        if (slash == std::string::npos) break;
+        above = slash == 0 ? std::string("/") : above.substr(0, slash);
+        if (is_folder(above)) return above;
+    }
+    return home;
 }
 
 } // namespace tp::panes

@@ -2,6 +2,7 @@
 // from the windows that carry them out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,19 @@ enum class DriveAction {
     None,
     OpenRoot,      // open the drive's root (and put the cursor on "autorun.inf" when it is there)
     ActivateOther, // the other pane already shows the drive: make it the active pane
-    OpenFallback,  // leave the drive for the safe folder (the user's home folder)
+    OpenFallback,  // leave the drive: back to the folder shown before the drive opened itself in
+                   // the pane, else the nearest folder above that is left, else home
 };
 
-// The pane part of a notice (the tree part always runs).
+// The pane part of a notice (the tree part always runs). A drive opens itself in a pane only when
+// the user attached it (platform::Volume::attached).
 DriveAction pane_reaction(const platform::VolumeNotice& notice, const PaneSituation& pane,
                           const DevChgOptions& options);
+
+// Where a pane goes when the drive at `mount_point` that it shows goes away: `before` (the folder
+// it showed before the drive opened itself there; "" when it did not) when that is still a
+// folder, else the nearest folder above the drive that is left, else `home`.
+std::string folder_after_drive(const std::string& before, const std::string& mount_point, const std::string& home,
+                               const std::function<bool(const std::string&)>& is_folder);
 
 } // namespace tp::panes

@@ -134,6 +134,8 @@ void CListViewImpl::UpdateSortIndicator() {
     int column = -1;
     for (size_t i = 0; i < kinds_.size(); ++i) {
         if (kinds_[i] == kind) column = static_cast<int>(i);
+        // Name and extension orders share the Name column: its heading says which one holds.
+        if (kinds_[i] == kColName) SetColumnTitle(static_cast<int>(i), sort_heading(kColName, flags));
     }
     SetSortIndicator(column, sort_ascending(flags));
 }

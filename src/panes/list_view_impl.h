@@ -37,6 +37,7 @@ class CListViewImpl : public CTarvelListView, public CPanelListCtrl {
     void ShowRow(int row) override { EnsureVisible(row); }
     int FirstShownRow() const override { return GetTopRow(); }
     int ShownRows() const override { return GetVisibleRows(); }
+    wxRect RowRect(int row) const override { return GetRowRect(row); }
     void ApplySettings() override;
 
   protected:

@@ -143,6 +143,12 @@ wxString column_heading(int kind) {
     return engine::list_element(engine::catalogue_text(117), kind);
 }
 
+wxString sort_heading(int kind, uint32_t sort_flags) {
+    const wxString heading = column_heading(kind);
+    if (kind == kColName && sort_order(sort_flags) == kSortExt) return wxString::Format(_("%s (by extension)"), heading);
+    return heading;
+}
+
 uint32_t column_sort_order(int kind) {
     switch (kind) {
     case kColName:

@@ -56,6 +56,9 @@ enum ColumnKind : int {
     kColumnKinds
 };
 wxString column_heading(int kind);
+// The heading as the sort order `sort_flags` in force shows it: the Name column, which holds both
+// the name and the extension order, reads "Name (by extension)" under the extension order.
+wxString sort_heading(int kind, uint32_t sort_flags);
 // The sort order a column's header chooses (Name: the extension order), or 0 for none.
 uint32_t column_sort_order(int kind);
 // The column kind that shows the sort arrow of an order, or -1.

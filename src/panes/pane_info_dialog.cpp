@@ -47,7 +47,7 @@ bool is_network(const std::string& type) {
     return false;
 }
 
-// The drive type of a mount: Removable, Local Disk, Network Drive, CD-ROM or Ramdisk.
+// The drive type of a mount: removable, disk, network share, optical disc or RAM disk.
 int drive_type(const tp::fs::MountInfo& m) {
     if (is_network(m.fs_type)) return 2;
     if (m.fs_type == "iso9660" || m.fs_type == "udf") return 3;

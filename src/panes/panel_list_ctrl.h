@@ -22,6 +22,8 @@ class CPanelListCtrl {
     // The rows on screen: first and count.
     virtual int FirstShownRow() const = 0;
     virtual int ShownRows() const = 0;
+    // Where a row stands in the view's client area (it may lie outside it).
+    virtual wxRect RowRect(int row) const = 0;
     // Options, colours and fonts changed.
     virtual void ApplySettings() = 0;
 

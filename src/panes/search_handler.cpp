@@ -56,7 +56,24 @@ void CSearchEvtHandlerImpl::Open() {
             if (field_ && !field_->HasFocus()) Close();
         });
     });
+    PlaceField();
     field_->SetFocus();
+}
+
+void CSearchEvtHandlerImpl::PlaceField() {
+    auto* view = dynamic_cast<CPanelListCtrl*>(view_);
+    if (!field_ || !view) return;
+    const int cursor = pane_->GetDoc().cursor();
+    const wxSize size = view_->GetClientSize();
+    const wxSize field = field_->GetSize();
+    const wxRect bottom(wxPoint(2, std::max(0, size.y - field.y - 2)), field);
+    const wxRect row = cursor >= 0 ? view->RowRect(cursor) : wxRect();
+    field_->Move(row.Intersects(bottom) ? wxPoint(bottom.x, 2) : bottom.GetPosition());
+}
+
+void CSearchEvtHandlerImpl::MoveCursor(int row) {
+    pane_->SetCursorRow(row);
+    PlaceField();
 }
 
 void CSearchEvtHandlerImpl::Close() {
@@ -71,7 +88,7 @@ bool CSearchEvtHandlerImpl::Search(const wxString& text, int from) {
     const std::string prefix = text.utf8_string();
     const int row = pane_->GetDoc().find_prefix(prefix, from);
     if (row < 0) return false;
-    pane_->SetCursorRow(row);
+    MoveCursor(row);
     return true;
 }
 
@@ -105,7 +122,7 @@ void CSearchEvtHandlerImpl::OnFieldKey(wxKeyEvent& event) {
         return;
     case WXK_UP:
     case WXK_DOWN:
-        pane_->SetCursorRow(pane_->GetDoc().cursor() + (event.GetKeyCode() == WXK_UP ? -1 : 1));
+        MoveCursor(pane_->GetDoc().cursor() + (event.GetKeyCode() == WXK_UP ? -1 : 1));
         return;
     default:
         event.Skip();

@@ -3,7 +3,8 @@
 // "EnableSearchMod" chooses (0 never, 1 none, 2 Alt, 3 Ctrl+Alt) opens a small search field over
 // the view and searches forward from the cursor (once more from the top at the end) for a name that
 // begins with the text, ignoring case. A hit moves the cursor; no hit beeps and the character is
-// not added. In the field: Ctrl+Enter searches again from the next row, Enter closes and opens the
+// not added. The field sits at the bottom of the view, or at its top while the cursor's row is
+// where the field would cover it. In the field: Ctrl+Enter searches again from the next row, Enter closes and opens the
 // item (Shift+Enter: the alternative action), Escape closes, Up and Down move the cursor.
 // User-interface thread only.
 #pragma once
@@ -32,6 +33,9 @@ class CSearchEvtHandlerImpl : public wxEvtHandler {
     void OnFieldKey(wxKeyEvent& event);
     void Open();
     bool Search(const wxString& text, int from);
+    void MoveCursor(int row);
+    // Puts the field where it leaves the cursor's row in sight.
+    void PlaceField();
 
     CPane* pane_;
     wxWindow* view_;

@@ -57,6 +57,12 @@ void CTarvelListView::SetSortIndicator(int column, bool ascending) {
     if (form_ == kReport) RefreshRect(wxRect(0, 0, GetClientSize().x, header_height_));
 }
 
+void CTarvelListView::SetColumnTitle(int column, const wxString& title) {
+    if (column < 0 || column >= static_cast<int>(columns_.size()) || columns_[column].title == title) return;
+    columns_[column].title = title;
+    if (form_ == kReport) RefreshRect(wxRect(0, 0, GetClientSize().x, header_height_));
+}
+
 void CTarvelListView::SetMetrics(const wxFont& font) {
     font_ = font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     bold_ = font_.Bold();

@@ -43,6 +43,11 @@ class CTarvelListView : public wxWindow {
     const std::vector<Column>& GetColumns() const { return columns_; }
     // The column that shows the sort arrow (-1: none).
     void SetSortIndicator(int column, bool ascending);
+    // The column that shows the sort arrow (-1: none) and its direction.
+    int GetSortColumn() const { return sort_column_; }
+    bool IsSortAscending() const { return sort_ascending_; }
+    // Gives a column another heading (as the order in force changes); redraws the header.
+    void SetColumnTitle(int column, const wxString& title);
 
     void SetListFont(const wxFont& font);
     const wxFont& GetListFont() const { return font_; }

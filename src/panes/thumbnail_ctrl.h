@@ -39,6 +39,7 @@ class CTarvelThumbnailCtrl : public wxWindow, public CPanelListCtrl {
     void ShowRow(int row) override;
     int FirstShownRow() const override;
     int ShownRows() const override;
+    wxRect RowRect(int row) const override { return CellRect(row); }
     void ApplySettings() override;
 
   private:

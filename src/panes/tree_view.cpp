@@ -51,16 +51,16 @@ void CTarvelTree::SetupSections() {
         AddSection(wxString::FromUTF8(tp::platform::xdg_user_dir("DESKTOP")), _("Desktop"),
                    wxFileIconsTable::folder);
     if (roots_ & kDocuments)
-        AddSection(wxString::FromUTF8(tp::platform::xdg_user_dir("DOCUMENTS")), _("My Documents"),
+        AddSection(wxString::FromUTF8(tp::platform::xdg_user_dir("DOCUMENTS")), _("Documents"),
                    wxFileIconsTable::folder);
     if (roots_ & kComputer) {
         // Its path, the root of everything, lets the generic search descend into the drives.
-        computer_ = AddSection("/", _("My Computer"), wxFileIconsTable::computer);
+        computer_ = AddSection("/", _("Computer"), wxFileIconsTable::computer);
         GetTreeCtrl()->Expand(computer_);
     }
     if (roots_ & kDrives) AddDriveNodes(GetRootId());
     if (roots_ & kNetwork)
-        network_ = AddSection(wxString(), _("Network Computers"), wxFileIconsTable::computer);
+        network_ = AddSection(wxString(), _("Network"), wxFileIconsTable::computer);
 }
 
 void CTarvelTree::AddDriveNodes(wxTreeItemId parent) {

@@ -13,7 +13,7 @@ namespace tp::panes {
 // Keeps every key that types or edits text, alone or with Shift, for `field`. With `chords` also
 // the Ctrl chords of a text box (select all, the clipboard, undo, word and line moves), for a
 // field where the frame's meaning of those chords would act on files instead: the editor of a
-// name in place.
+// name in place, the command prompt.
 void keep_typing_keys(wxWindow* field, bool chords);
 
 } // namespace tp::panes

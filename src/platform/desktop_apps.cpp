@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/desktop.h"
+
 namespace tp::platform {
 
 namespace {
@@ -71,6 +73,27 @@ int open_with_default_application(const std::string& target, const std::string& 
     else
         rc = launch(app, file, folder);
     if (app) g_object_unref(app);
+    g_object_unref(file);
+    return rc;
+}
+
+int open_in_browser(const std::string& path) {
+    GFile* file = g_file_new_for_path(path.c_str());
+    if (!g_file_query_exists(file, nullptr)) {
+        g_object_unref(file);
+        errno = ENOENT;
+        return -1;
+    }
+    int rc = -1;
+    if (GAppInfo* browser = g_app_info_get_default_for_uri_scheme("http")) {
+        rc = launch(browser, file, {});
+        g_object_unref(browser);
+    } else if (const std::string program = find_program("x-www-browser"); !program.empty()) {
+        rc = spawn_detached({program, path});
+        if (rc != 0) errno = EIO;
+    } else {
+        errno = ENOEXEC;
+    }
     g_object_unref(file);
     return rc;
 }

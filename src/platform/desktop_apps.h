@@ -12,6 +12,11 @@ namespace tp::platform {
 // exist, ENOEXEC no application is registered for it, EIO the application failed to start.
 int open_with_default_application(const std::string& target, const std::string& folder = {});
 
+// Opens the local file `path` in the desktop's web browser: the default application of the
+// "http" scheme, else Debian's "x-www-browser". 0 / -1 (errno ENOENT: no such file; ENOEXEC: no
+// browser; EIO: the browser failed to start).
+int open_in_browser(const std::string& path);
+
 // Starts the application of the desktop entry `desktop_id` ("org.gnome.gedit.desktop") on the
 // file `path`, in `folder` when one is given. 0 / -1 (errno ENOENT: no such application; EIO).
 int open_with_application(const std::string& desktop_id, const std::string& path,

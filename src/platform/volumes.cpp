@@ -133,6 +133,11 @@ Volume describe_mount(const MountEntry& m, const std::string& sys_root) {
         if (removable.empty()) removable = read_line(block + "/../removable");
         if (v.kind == VolumeKind::Fixed && (removable == "1" || v.usb)) v.kind = VolumeKind::Removable;
     }
+    const bool user_area = (is_under_mount(m.mount_point, "/media") && m.mount_point != "/media") ||
+                           (is_under_mount(m.mount_point, "/run/media") && m.mount_point != "/run/media");
+    const bool device = v.kind == VolumeKind::Removable || v.kind == VolumeKind::CdRom ||
+                        v.kind == VolumeKind::Floppy || v.usb;
+    v.attached = user_area || (device && !v.loop);
     return v;
 }
 
@@ -196,11 +201,16 @@ void add_gio_mounts(std::vector<Volume>& volumes) {
             GObjectPtr<GFile> location(g_mount_get_default_location(mount));
             v.source = take_string(location.p ? g_file_get_uri(location.p) : nullptr);
             v.kind = starts_with(v.source, "file:") ? VolumeKind::Fixed : VolumeKind::Network;
+            // A share the user connected to in the desktop.
+            v.attached = true;
             volumes.push_back(std::move(v));
             it = volumes.end() - 1;
         }
         it->name = name;
         it->can_eject = g_mount_can_eject(mount) || g_mount_can_unmount(mount);
+        // GIO takes a loop-mounted image for a disc; an image mounted by another program is not
+        // a volume the user attached.
+        if (g_mount_can_eject(mount) && !it->loop) it->attached = true;
     }
     g_list_free_full(mounts, g_object_unref);
 }

@@ -32,6 +32,10 @@ struct Volume {
     bool usb = false;       // the device hangs on a USB bus
     bool loop = false;      // an image file mounted through a loop device (a virtual disk)
     bool can_eject = false; // GIO can eject or unmount it
+    // A volume a user attaches: a removable drive, optical media, a GIO mount that can be ejected,
+    // a network share connected through GIO, or any volume below /media or /run/media. Loop,
+    // bind, overlay and tmpfs mounts made elsewhere by other programs are not.
+    bool attached = false;
     bool operator==(const Volume&) const = default;
 };
 

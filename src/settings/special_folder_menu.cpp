@@ -1,7 +1,6 @@
 #include "settings/special_folder_menu.h"
 
 #include <wx/menu.h>
-#include <wx/xrc/xmlres.h>
 
 #include <memory>
 
@@ -10,7 +9,7 @@
 #include "platform/user_folders.h"
 
 std::optional<wxString> choose_special_folder(wxWindow* button) {
-    std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_drive"));
+    std::unique_ptr<wxMenu> menu = CTarvelMenuHandler_Frame::LoadFolderMenu();
     if (!menu || !button) return std::nullopt;
     const auto folders = CTarvelMenuHandler_Frame::special_folders();
     for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {

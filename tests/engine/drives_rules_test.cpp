@@ -1,6 +1,7 @@
 // The drive dialog's path history and the rules by which panes follow drives that come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/path_history.h"
@@ -57,8 +58,12 @@ Volume vol(const std::string& mp, int flags_kind = 0) {
     return v;
 }
 
-VolumeNotice notice(VolumeChange c, int flags, bool inserted = false) {
-    return {c, vol("/media/u/S", flags), flags, inserted};
+// A notice about a volume the user attached (below /media), or with `attached` false one that
+// another program mounted (a loop-mounted image elsewhere).
+VolumeNotice notice(VolumeChange c, int flags, bool inserted = false, bool attached = true) {
+    Volume v = vol(attached ? "/media/u/S" : "/srv/images/S", flags);
+    v.attached = attached;
+    return {c, v, flags, inserted};
 }
 
 } // namespace
@@ -118,7 +123,29 @@ TEST(DrivesRules, PaneReactions) {
         {notice(VolumeChange::MediaChanged, cd, true), active, no_cd, A::None,
          "disc inserted, CD option off"},
         {notice(VolumeChange::MediaChanged, cd, false), on_it, no_cd, A::OpenFallback, "disc taken out"},
+        {notice(VolumeChange::Added, cd, false, false), active, all, A::None, "another program's image"},
+        {notice(VolumeChange::MediaChanged, cd, true, false), active, all, A::None,
+         "another program's image changed"},
+        {notice(VolumeChange::Removed, cd, false, false), on_it, all, A::OpenFallback,
+         "whoever mounted it, a pane on it leaves"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pane_reaction(c.n, c.pane, c.options), c.want) << c.what;
+}
+
+TEST(DrivesRules, APaneLeavingADriveGoesBackElseAboveElseHome) {
+    const std::vector<std::string> left = {"/", "/srv", "/srv/work", "/media/u", "/home/u"};
+    auto is_folder = [&left](const std::string& p) { return std::find(left.begin(), left.end(), p) != left.end(); };
+    struct Case {
+        const char *before, *mount_point, *want;
+    } cases[] = {
+        {"/srv/work", "/media/u/S", "/srv/work"}, // back where it was
+        {"/srv/gone", "/media/u/S", "/media/u"},  // that folder went too: above the drive
+        {"", "/media/u/S", "/media/u"},           // it came to the drive by itself
+        {"", "/srv/work/deep/mnt", "/srv/work"},
+        {"", "/mnt", "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(folder_after_drive(c.before, c.mount_point, "/home/u", is_folder), c.want) << c.mount_point;
+    EXPECT_EQ(folder_after_drive("", "/media/u/S", "/home/u", [](const std::string&) { return false; }), "/home/u");
 }

@@ -85,8 +85,8 @@ TEST(FrameBars, KeyBarButtonsOpenTheirMenusAndOtherBarsTheBarsMenu) {
     pump(200);
     CKeyBar* keys = f.panel->GetKeyBar(0);
 
-    // Delete gives the recycle bin; the other buttons the bars menu.
-    EXPECT_EQ(menu_of_click(keys, centre_of(keys, wxID_CLEAR)), std::vector<wxString>{"Recycle Bin"});
+    // Delete gives the trash; the other buttons the bars menu.
+    EXPECT_EQ(menu_of_click(keys, centre_of(keys, wxID_CLEAR)), std::vector<wxString>{"Trash"});
     EXPECT_EQ(menu_of_click(keys, centre_of(keys, command_id("wxID_COPY"))), kBarsMenu);
     // Its status bar entry reaches the frame.
     EXPECT_EQ(menu_of_click(keys, centre_of(keys, command_id("wxID_COPY")), wxMOUSE_BTN_RIGHT, 'b'), kBarsMenu);

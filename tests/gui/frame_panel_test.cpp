@@ -8,14 +8,18 @@
 #include <wx/listbox.h>
 #include <wx/richmsgdlg.h>
 #include <wx/stattext.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "app/aui_toolbar_ex.h"
 #include "app/drive_toolbar.h"
+#include "app/frame_menu_handler.h"
 #include "app/key_bar.h"
 #include "app/panel.h"
 #include "app/prompt.h"
@@ -25,11 +29,13 @@
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/path_history.h"
+#include "gui/dialog_driver_support.h"
 #include "gui/frame_fixture.h"
 #include "gui/gui_test_support.h"
 #include "panes/drive_dialog.h"
 #include "panes/drive_list_ctrl.h"
 #include "panes/drive_monitor.h"
+#include "panes/pane.h"
 #include "panes/tree_shared.h"
 #include "platform/user_folders.h"
 #include "support/test_env.h"
@@ -310,6 +316,138 @@ TEST(FramePanel, ThePromptUnderThePanesActsOnTheActivePane) {
     EXPECT_EQ(f.panel->GetPaneFolder(1), wxString::FromUTF8((f.box.dir / "work").string()));
     EXPECT_EQ(tp::app::find_control<wxStaticText>(prompt, "dir")->GetLabelText(),
               wxString::FromUTF8((f.box.dir / "work").string()) + ">");
+}
+
+// While the prompt has the focus the text chords edit its line: Ctrl+A selects the text (not every
+// file, which the next Enter would run), the clipboard keys move text, Ctrl+Z takes a change back.
+TEST(FramePanel, ThePromptKeepsTheTextChords) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    const fs::path work = f.folder("work");
+    for (const char* name : {"a.txt", "b.txt"})
+        tp::test::write_file(work / name, name);
+    ASSERT_TRUE(f.panel->OpenInPane(0, wxString::FromUTF8(work.string())));
+    f.panel->ActivatePane(0);
+    auto* pane = static_cast<CPane*>(f.panel->GetPane(0));
+    CPromptComboBox* field = f.panel->GetPrompt()->Command();
+    f.frame->Raise();
+    field->SetFocus();
+    pump(200);
+    wxUIActionSimulator keys;
+    auto chord = [&keys](int key, int modifiers) {
+        keys.Char(key, modifiers);
+        pump(120);
+    };
+    auto clipboard_text = [] {
+        wxString text;
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data)) text = data.GetText();
+            wxTheClipboard->Close();
+        }
+        return text;
+    };
+    keys.Text("echo one two");
+    pump(200);
+    ASSERT_EQ(field->GetValue(), "echo one two");
+
+    chord('A', wxMOD_CONTROL);
+    long from = -1, to = -1;
+    field->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 12);
+    EXPECT_TRUE(pane->GetSelection().empty()) << "Ctrl+A selected the files";
+    chord('C', wxMOD_CONTROL);
+    EXPECT_EQ(clipboard_text(), "echo one two");
+
+    chord(WXK_END, wxMOD_NONE);
+    for (int i = 0; i < 3; ++i)
+        chord(WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_EQ(field->GetStringSelection(), "two");
+    chord('X', wxMOD_CONTROL);
+    EXPECT_EQ(field->GetValue(), "echo one ");
+    EXPECT_EQ(clipboard_text(), "two");
+    chord(WXK_HOME, wxMOD_NONE);
+    chord('V', wxMOD_CONTROL);
+    EXPECT_EQ(field->GetValue(), "twoecho one ");
+    chord('Z', wxMOD_CONTROL);
+    EXPECT_EQ(field->GetValue(), "echo one ");
+    chord('Z', wxMOD_CONTROL);
+    EXPECT_EQ(field->GetValue(), "echo one two");
+    chord(WXK_ESCAPE, wxMOD_NONE);
+    EXPECT_EQ(field->GetValue(), "");
+
+    EXPECT_TRUE(pane->GetSelection().empty());
+    EXPECT_TRUE(fs::exists(work / "a.txt") && fs::exists(work / "b.txt"));
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_TRUE(focus == field || (focus && focus->GetParent() == field)) << "the focus left the prompt";
+}
+
+// Help that finds no documentation to open (the tests run beside no installed copy) says so.
+TEST(FramePanel, HelpThatCannotOpenTheDocumentationSaysTheBrowserFailed) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    tp::test::DialogDriver driver;
+    driver.then(tp::test::DialogDriver::answer(wxID_OK));
+    EXPECT_TRUE(tp::test::drive(
+        [&] {
+            wxCommandEvent help(wxEVT_MENU, wxID_HELP);
+            f.frame->GetEventHandler()->ProcessEvent(help);
+        },
+        driver));
+    ASSERT_EQ(driver.seen.size(), 1u);
+    EXPECT_EQ(driver.seen[0].rfind("Failed to launch browser", 0), 0u) << driver.seen[0];
+}
+
+namespace {
+
+void menu_labels(wxMenu* menu, std::vector<wxString>& out) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        out.push_back(item->GetItemLabelText());
+        if (item->GetSubMenu()) menu_labels(item->GetSubMenu(), out);
+    }
+}
+
+} // namespace
+
+// What the user reads uses the Linux desktop's words; the special folders with no meaning here
+// are left out of their menu instead of standing there disabled.
+TEST(FramePanel, TheUserReadsTheDesktopsWordsNotWindowsOnes) {
+    FrameFixture f;
+    ASSERT_TRUE(f.panel);
+    std::vector<wxString> texts;
+    std::unique_ptr<wxMenu> folders = CTarvelMenuHandler_Frame::LoadFolderMenu();
+    ASSERT_TRUE(folders);
+    menu_labels(folders.get(), texts);
+    const size_t folder_entries = texts.size();
+    for (const char* name : {"popup_del", "popup_dp"}) {
+        std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu(name));
+        ASSERT_TRUE(menu) << name;
+        menu_labels(menu.get(), texts);
+    }
+    f.command("tree");
+    CSharedTree* tree = f.panel->GetSharedTree();
+    wxTreeCtrl* nodes = tree->GetTreeCtrl();
+    for (wxTreeItemId root = nodes->GetRootItem(); root.IsOk();) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = nodes->GetFirstChild(root, cookie); c.IsOk(); c = nodes->GetNextChild(root, cookie))
+            texts.push_back(nodes->GetItemText(c));
+        break;
+    }
+    const wxTreeItemId root_drive = tree->FindDriveNode("/");
+    ASSERT_TRUE(root_drive.IsOk());
+    texts.push_back(nodes->GetItemText(root_drive));
+    for (const wxString& text : texts)
+        for (const char* windows : {"Recycle", "Explorer", "My Computer", "My Documents", "Local Disk", "Program Files",
+                                    "Windows", "Start Menu", "CD Burner", "Quick Launch", "Network Neighborhood"})
+            EXPECT_FALSE(text.Contains(windows)) << text;
+    // Every entry left in the special-folder menu stands for a folder.
+    const auto places = CTarvelMenuHandler_Frame::special_folders();
+    EXPECT_EQ(folder_entries, static_cast<size_t>(std::count_if(places.begin(), places.end(),
+                                                                [](const std::string& p) { return !p.empty(); })) +
+                                  1)
+        << "the folders and the System-wide submenu";
 }
 
 TEST(FramePanel, TheTrayQuestionBoxOnMinimiseKeepsItsAnswerAndItsCheckBox) {

@@ -153,6 +153,30 @@ TEST(FrameWindow, ScreenshotsOfBothFramesAtTwoSizes) {
     }
 }
 
+// A first start under a window manager, in both frames and on a small and a large display, writes
+// nothing on standard error (the toolkit's first layout used to print GTK criticals there).
+TEST(FrameWindow, AFirstStartPrintsNothingOnStandardError) {
+    TP_REQUIRE_TOOL("xdotool");
+    TP_REQUIRE_TOOL("openbox");
+    for (auto [w, h] : {std::pair(1024, 768), std::pair(1920, 1080)}) {
+        for (const std::string kind : {"mdi", "sdi"}) {
+            SCOPED_TRACE(kind + " " + std::to_string(w));
+            XServer x(w, h);
+            ASSERT_TRUE(x.ok());
+            ASSERT_TRUE(x.start_window_manager());
+            Sandbox box;
+            box.display = x.display();
+            // No accessibility bus runs for the sandbox's user: its client would say so.
+            box.extra_env = {"NO_AT_BRIDGE=1"};
+            box.error_file = box.dir.path() / "stderr.txt";
+            tp::test::write_file(box.home() / "wxTwinpane.ini", kNoTrayQuestion);
+            run_once(box, kind == "sdi" ? std::vector<std::string>{"--sdi"} : std::vector<std::string>{},
+                     [&](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+            EXPECT_EQ(tp::test::read_file(box.error_file), "");
+        }
+    }
+}
+
 namespace {
 
 // The program's main window when it is shown now (no waiting), else empty.

@@ -6,10 +6,14 @@
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <map>
@@ -24,6 +28,7 @@
 #include "ops/file_progress_dialog.h"
 #include "ops/file_selection_dialog.h"
 #include "ops/properties_dialog.h"
+#include "panes/pane_format.h"
 #include "panes/list_view_impl.h"
 #include "support/pe_image.h"
 
@@ -320,6 +325,74 @@ TEST(OpsPane, PropertiesRenameAndChangeTheAccess) {
     EXPECT_EQ(fs::status(t.left / "renamed.txt").permissions() & fs::perms::all, fs::perms(0660));
     EXPECT_EQ(PaneFixture::cursor_name(t.f.left), "renamed.txt");
     EXPECT_EQ(driver.unexpected, 0);
+}
+
+// The owner and the group read as names (as `id` names them), and a folder's times whose write
+// time was set back read as that time.
+TEST(OpsPane, PropertiesNameTheOwnerAndGroup) {
+    TwoPanes t;
+    fs::create_directories(t.left / "kept");
+    const struct timespec old_times[2] = {{1577880000, 0}, {1577880000, 0}}; // 2020-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, (t.left / "kept").c_str(), old_times, 0), 0);
+    t.open();
+    t.f.left->FocusName("kept");
+    wxString owner, group, created;
+    DialogDriver driver;
+    driver.then([&](ShownDialog& shown) -> int {
+        if (auto* label = tp::app::find_control<wxStaticText>(shown.dialog, "static1")) owner = label->GetLabel();
+        if (auto* box = tp::app::find_control<wxComboBox>(shown.dialog, "combo1")) group = box->GetValue();
+        if (auto* info = tp::app::find_control<CInfoListCtrl>(shown.dialog, "list0"))
+            for (long i = 0; i < info->GetItemCount(); ++i)
+                if (info->GetItemText(i, 0) == "Created") created = info->GetItemText(i, 1);
+        return DialogDriver::press(wxID_CANCEL)(shown);
+    });
+    t.run(t.f.left, "kept", "alt+Return", driver);
+    auto id = [](const char* option) {
+        std::string out = tp::test::run({"id", option}).out;
+        return wxString::FromUTF8(out.substr(0, out.find('\n')));
+    };
+    EXPECT_EQ(owner, id("-un"));
+    EXPECT_EQ(group, id("-gn"));
+    const auto& o = t.f.module().options();
+    EXPECT_EQ(created, tp::panes::format_time(1577880000, {o.EnableTime_UTC, o.EnableTime_TodayYesterday}, time(nullptr)));
+    EXPECT_EQ(driver.unexpected, 0);
+}
+
+// A box with a short message is still as wide as its title needs: copying a folder into itself
+// answers "Recursion" in a box whose title the window manager need not cut.
+TEST(OpsPane, AShortMessageBoxIsAsWideAsItsTitle) {
+    TwoPanes t;
+    fs::create_directories(t.left / "sub");
+    t.open();
+    ASSERT_TRUE(t.f.right->OpenPath(wxString::FromUTF8((t.left / "sub").string())));
+    int box_width = 0, title_width = 0;
+    DialogDriver driver;
+    driver.then(DialogDriver::press(wxID_OK))
+        .then([&](ShownDialog& shown) -> int {
+            EXPECT_EQ(shown.text, "Recursion");
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* l = windows; l; l = l->next) {
+                GtkWidget* w = GTK_WIDGET(l->data);
+                if (!GTK_IS_MESSAGE_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
+                box_width = gtk_widget_get_allocated_width(w);
+                // The title in the bold face of title bars.
+                PangoLayout* layout = gtk_widget_create_pango_layout(w, gtk_window_get_title(GTK_WINDOW(w)));
+                PangoFontDescription* bold = pango_font_description_copy(
+                    pango_context_get_font_description(pango_layout_get_context(layout)));
+                pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+                pango_layout_set_font_description(layout, bold);
+                pango_layout_get_pixel_size(layout, &title_width, nullptr);
+                pango_font_description_free(bold);
+                g_object_unref(layout);
+            }
+            g_list_free(windows);
+            return DialogDriver::answer(wxID_OK)(shown);
+        })
+        .then(DialogDriver::press(wxID_CANCEL));
+    t.run(t.f.left, "sub", "F5", driver);
+    ASSERT_GT(title_width, 0) << "no message box";
+    // Room for the title bar's icon and its buttons besides the title.
+    EXPECT_GE(box_width, title_width + 100);
 }
 
 TEST(OpsPane, PropertiesOfAWindowsProgramShowItsKindLinkTimeAndVersion) {

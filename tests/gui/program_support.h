@@ -1,6 +1,7 @@
 // The real program started as a process under a display, and the X tools that drive it.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +23,8 @@ namespace tp::test {
 struct Sandbox {
     TempDir dir;
     std::string display; // the X display the program uses, when not the test's own
+    std::vector<std::string> extra_env; // "NAME=value" entries given to the program besides
+    std::filesystem::path error_file;   // where its standard error goes, when not the test's own
     std::filesystem::path home() const { return dir.path() / "home"; }
     std::filesystem::path store() const { return dir.path() / "config/wxTwinpane/wxTwinpane/V01.00.00.conf"; }
     std::filesystem::path tmp() const { return dir.path() / "tmp"; }
@@ -39,6 +42,7 @@ struct Sandbox {
                 e.push_back(s);
         }
         if (!display.empty()) e.push_back("DISPLAY=" + display);
+        e.insert(e.end(), extra_env.begin(), extra_env.end());
         return e;
     }
 };
@@ -53,7 +57,12 @@ class Program {
         env_ = box.env();
         for (auto& e : env_) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, TP_TWINPANE_EXE, nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!box.error_file.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, box.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, TP_TWINPANE_EXE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {
         if (pid_ > 0) {

@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "gui/program_support.h"
+#include "platform/desktop.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -82,4 +85,82 @@ TEST(Startup, RunSwitchWithoutAToolEndsWithoutAMainWindow) {
         press(message, "Return");
         EXPECT_GT(program.wait(20), 0) << tool; // start-up fails: no main window was opened
     }
+}
+
+// A folder named on the command line, as a path or as a "file:" address, opens in the active pane;
+// a file opens its folder with the cursor on it. Each frame kind does the same.
+TEST(Startup, AFolderOrFileOnTheCommandLineOpensInTheActivePane) {
+    TP_REQUIRE_TOOL("xdotool");
+    for (const std::string kind : {"sdi", "mdi"}) {
+        Sandbox box;
+        const fs::path folder = box.dir.path() / "my projects";
+        fs::create_directories(folder / "sub");
+        tp::test::write_file(folder / "sub/notes.txt", "n");
+        const fs::path ini = box.home() / "wxTwinpane.ini";
+        struct Case {
+            std::string given, dir;
+        } cases[] = {
+            {folder.string(), folder.string() + "|"},
+            {"file://" + box.dir.path().string() + "/my%20projects/", folder.string() + "|"},
+            {(folder / "sub/notes.txt").string(), (folder / "sub").string() + "|notes.txt\n"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(kind + " " + c.given);
+            tp::test::write_file(ini, "[Confirm]\nEnableTray=0\n");
+            std::vector<std::string> args = {c.given};
+            if (kind == "sdi") args.insert(args.begin(), "--sdi");
+            Program program(box, args);
+            const std::string window = find_window({}, "wxTwinpane");
+            ASSERT_FALSE(window.empty()) << "no main window appeared";
+            press(window, "F10");
+            EXPECT_EQ(program.wait(20), 0);
+            const std::string stored = tp::test::read_file(ini);
+            const size_t left = stored.find("[Left]");
+            ASSERT_NE(left, std::string::npos) << stored;
+            EXPECT_NE(stored.find("dir=" + c.dir, left), std::string::npos) << stored;
+        }
+    }
+}
+
+// F1 opens the documentation beside the program (here the source tree's README.md, the program
+// running from its build folder) in the desktop's web browser; without a browser a box says so.
+TEST(Startup, F1OpensTheDocumentationInTheBrowser) {
+    TP_REQUIRE_TOOL("xdotool");
+    Sandbox box;
+    const fs::path log = box.dir.path() / "browser.txt";
+    const fs::path browser = box.dir.path() / "browser.sh";
+    tp::test::write_file(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n");
+    fs::permissions(browser, fs::perms::owner_all);
+    const fs::path apps = box.dir.path() / "data/applications";
+    tp::test::write_file(apps / "tp-browser.desktop", "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" +
+                                                          browser.string() + " %u\nMimeType=x-scheme-handler/http;\n");
+    tp::test::write_file(apps / "mimeapps.list", "[Default Applications]\nx-scheme-handler/http=tp-browser.desktop\n");
+    tp::test::write_file(box.home() / "wxTwinpane.ini", "[Confirm]\nEnableTray=0\n");
+    {
+        Program program(box, {"--sdi"});
+        const std::string window = find_window({}, "wxTwinpane");
+        ASSERT_FALSE(window.empty());
+        press(window, "F1");
+        std::string opened;
+        for (int i = 0; i < 100 && opened.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            opened = tp::test::read_file(log);
+        }
+        EXPECT_EQ(opened, "file://" + fs::canonical(fs::path(TP_SOURCE_DIR) / "README.md").string() + "\n");
+        press(window, "F10");
+        EXPECT_EQ(program.wait(20), 0);
+    }
+    // No browser: a box tells it.
+    fs::remove(apps / "mimeapps.list");
+    fs::remove(apps / "tp-browser.desktop");
+    if (!tp::platform::find_program("x-www-browser").empty()) GTEST_SKIP() << "this machine has a browser";
+    Program program(box, {"--sdi"});
+    const std::string window = find_window({}, "wxTwinpane");
+    ASSERT_FALSE(window.empty());
+    press(window, "F1");
+    const std::string box_window = other_window(window);
+    EXPECT_FALSE(box_window.empty()) << "no failure box";
+    if (!box_window.empty()) press(box_window, "Return");
+    press(window, "F10");
+    EXPECT_EQ(program.wait(20), 0);
 }

@@ -81,6 +81,16 @@ TEST_F(UserMenuTest, FoldersOwnMenuRunsItsItemWithQuotedPlaceholders) {
     EXPECT_EQ(doc.GetMenu().selection, 1);
 }
 
+// An item without a work folder starts in the active pane's folder, not in the folder the
+// program itself was started from.
+TEST_F(UserMenuTest, AnItemWithoutAWorkFolderStartsInThePanesFolder) {
+    const fs::path out = box.dir / "pwd.txt";
+    save_menu(work / "usermenu.xml", {{"Where", "/bin/sh", "", "-c 'pwd > \"$0\"' " + tp::engine::quote_word(path(out))}});
+    dialogs.answer(choose(0, wxID_APPLY));
+    usermenu();
+    EXPECT_EQ(tp::test::wait_for_file(out), work.string() + "\n");
+}
+
 TEST_F(UserMenuTest, AnItemPointingToAnotherMenuOpensItWithTheSameContext) {
     const fs::path out = box.dir / "nested.txt";
     save_menu(work / "usermenu.xml", {{"More", "<folder>/nested/usermenu.xml", "", ""}});

@@ -127,6 +127,39 @@ TEST(DrivesMountTable, KindsFromFileSystemsDevicesAndSysfs) {
     EXPECT_EQ(notice_flags(image), kVolumeMedia);
 }
 
+// Which volumes the user attached (they may open themselves in a pane): removable drives, discs
+// and anything below /media or /run/media; never an image, bind or tmpfs mount made elsewhere.
+TEST(DrivesMountTable, AttachedVolumesAreTheUsersOwn) {
+    tp::test::TempDir sys;
+    const fs::path usb = sys / "devices/pci0000:00/usb1/1-1/host6/block/sdb";
+    fs::create_directories(usb / "sdb1");
+    tp::test::write_file(usb / "removable", "1\n");
+    fs::create_directories(sys / "dev/block");
+    fs::create_directory_symlink(usb / "sdb1", sys / "dev/block/8:17");
+    struct Case {
+        MountEntry m;
+        unsigned major, minor;
+        bool attached;
+    } cases[] = {
+        {mount("/media/u/S", "vfat", "/nonexistent/sdb1"), 8, 17, true},
+        {mount("/mnt/stick", "vfat", "/nonexistent/sdb1"), 8, 17, true},
+        {mount("/mnt/cd", "iso9660", "/dev/sr0"), 11, 0, true},
+        {mount("/media/u/IMG", "iso9660", "/dev/loop2"), 7, 2, true},
+        {mount("/run/media/u/DATA", "ext4", "/dev/loop4"), 7, 4, true},
+        {mount("/srv/img", "iso9660", "/dev/loop3"), 7, 3, false},
+        {mount("/home/u/img", "ext2", "/dev/loop5"), 7, 5, false},
+        {mount("/home/u/bound", "ext4", "/dev/vda", "/srv"), 254, 0, false},
+        {mount("/home/u/r", "tmpfs", "none"), 0, 40, false},
+        {mount("/data", "cifs", "//server/share"), 0, 41, false},
+        {mount("/mnt/d", "ext4", "/nonexistent/sda2"), 8, 2, false},
+    };
+    for (Case& c : cases) {
+        c.m.major = c.major;
+        c.m.minor = c.minor;
+        EXPECT_EQ(describe_mount(c.m, sys.str()).attached, c.attached) << c.m.mount_point;
+    }
+}
+
 TEST(DrivesMountTable, OneDrivePerMountPointRootFirst) {
     const auto table = parse_mountinfo("40 28 8:17 / /media/u/A rw - vfat /dev/sdb1 rw\n"
                                        "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
