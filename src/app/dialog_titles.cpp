@@ -18,7 +18,7 @@ bool is_dialog(GtkWindow* window) {
 
 gboolean on_show(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count < 1) return TRUE;
-    GObject* object = g_value_get_object(&values[0]);
+    auto* object = static_cast<GObject*>(g_value_get_object(&values[0]));
     if (!GTK_IS_WINDOW(object)) return TRUE;
     GtkWindow* window = GTK_WINDOW(object);
     const char* title = gtk_window_get_title(window);

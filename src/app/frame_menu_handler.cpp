@@ -95,7 +95,8 @@ std::unique_ptr<wxMenu> CTarvelMenuHandler_Frame::LoadFolderMenu() {
     for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {
         if (!folders[static_cast<size_t>(i)].empty()) continue;
         wxMenu* owner = nullptr;
-        if (wxMenuItem* item = menu->FindItem(command_id(tp::engine::kMenuRange.name(i)), &owner); item && owner)
+        if (wxMenuItem* item = menu->FindItem(command_id(tp::engine::kMenuRange.name(i)), &owner);
+            item && owner)
             owner->Destroy(item);
     }
     tidy(menu.get());

@@ -654,7 +654,8 @@ void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice,
             ActivatePane(1 - side);
             break;
         case tp::panes::DriveAction::OpenFallback: {
-            const std::string before = visit.mount_point == notice.volume.mount_point ? visit.before.utf8_string() : "";
+            const std::string before =
+                visit.mount_point == notice.volume.mount_point ? visit.before.utf8_string() : "";
             const std::string target = tp::panes::folder_after_drive(
                 before, notice.volume.mount_point, tp::platform::home_folder(),
                 [](const std::string& p) { return wxDirExists(wxString::FromUTF8(p)); });
@@ -664,7 +665,8 @@ void CPanel::OnDriveNotice(const tp::platform::VolumeNotice& notice,
         case tp::panes::DriveAction::None:
             break;
         }
-        if (notice.change == VolumeChange::Removed && visit.mount_point == notice.volume.mount_point) visit = {};
+        if (notice.change == VolumeChange::Removed && visit.mount_point == notice.volume.mount_point)
+            visit = {};
     }
     std::vector<CTarvelTree*> trees = {pane_trees_[0], pane_trees_[1]};
     if (shared_tree_) trees.push_back(shared_tree_);

@@ -123,7 +123,8 @@ void CShellCommands::OnHelp(wxCommandEvent&) {
         document = tp::platform::executable_folder() + "/../share/doc/wxtwinpane";
         errno = ENOENT;
     }
-    error_box(catalogue_text(304) + "\n\n" + wxString::FromUTF8(document) + ": " + wxString::FromUTF8(std::strerror(errno)));
+    error_box(catalogue_text(304) + "\n\n" + wxString::FromUTF8(document) + ": " +
+              wxString::FromUTF8(std::strerror(errno)));
 }
 
 void CShellCommands::OnExit(wxCommandEvent&) {

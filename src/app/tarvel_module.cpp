@@ -369,7 +369,8 @@ void wxTarvelModule::create_main_window() {
     // Folders and files named on the command line open in the active pane. (The viewers that
     // would open files as documents of the multiple-document frame do not exist yet.)
     if (auto* main = dynamic_cast<CTarvelFrame*>(frame))
-        for (const wxString& given : command_line_.files) main->OpenGiven(given);
+        for (const wxString& given : command_line_.files)
+            main->OpenGiven(given);
 }
 
 void wxTarvelModule::set_work_dir(const wxString& drive, const wxString& folder) {

@@ -30,9 +30,9 @@ DriveAction pane_reaction(const platform::VolumeNotice& n, const PaneSituation& 
     switch (n.change) {
     case platform::VolumeChange::Added: {
         // Only what the user attached moves a pane; other programs mount what they like.
-        const bool wanted = n.volume.attached && ( ((n.flags & platform::kVolumeUsb) && o.usb) ||
-                            ((n.flags & platform::kVolumeMedia) && o.cd) ||
-                            ((n.flags & platform::kVolumeNetwork) && o.network));
+        const bool wanted = n.volume.attached && (((n.flags & platform::kVolumeUsb) && o.usb) ||
+                                                  ((n.flags & platform::kVolumeMedia) && o.cd) ||
+                                                  ((n.flags & platform::kVolumeNetwork) && o.network));
         return wanted ? arrived(pane) : DriveAction::None;
     }
     case platform::VolumeChange::Removed:
@@ -44,7 +44,8 @@ DriveAction pane_reaction(const platform::VolumeNotice& n, const PaneSituation& 
     return DriveAction::None;
 }
 
-std::string folder_after_drive(const std::string& before, const std::string& mount_point, const std::string& home,
+std::string folder_after_drive(const std::string& before, const std::string& mount_point,
+                               const std::string& home,
                                const std::function<bool(const std::string&)>& is_folder) {
     if (!before.empty() && is_folder(before)) return before;
     std::string above = mount_point;

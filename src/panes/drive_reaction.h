@@ -48,7 +48,8 @@ DriveAction pane_reaction(const platform::VolumeNotice& notice, const PaneSituat
 // Where a pane goes when the drive at `mount_point` that it shows goes away: `before` (the folder
 // it showed before the drive opened itself there; "" when it did not) when that is still a
 // folder, else the nearest folder above the drive that is left, else `home`.
-std::string folder_after_drive(const std::string& before, const std::string& mount_point, const std::string& home,
+std::string folder_after_drive(const std::string& before, const std::string& mount_point,
+                               const std::string& home,
                                const std::function<bool(const std::string&)>& is_folder);
 
 } // namespace tp::panes

@@ -145,7 +145,8 @@ wxString column_heading(int kind) {
 
 wxString sort_heading(int kind, uint32_t sort_flags) {
     const wxString heading = column_heading(kind);
-    if (kind == kColName && sort_order(sort_flags) == kSortExt) return wxString::Format(_("%s (by extension)"), heading);
+    if (kind == kColName && sort_order(sort_flags) == kSortExt)
+        return wxString::Format(_("%s (by extension)"), heading);
     return heading;
 }
 

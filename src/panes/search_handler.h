@@ -4,8 +4,8 @@
 // the view and searches forward from the cursor (once more from the top at the end) for a name that
 // begins with the text, ignoring case. A hit moves the cursor; no hit beeps and the character is
 // not added. The field sits at the bottom of the view, or at its top while the cursor's row is
-// where the field would cover it. In the field: Ctrl+Enter searches again from the next row, Enter closes and opens the
-// item (Shift+Enter: the alternative action), Escape closes, Up and Down move the cursor.
+// where the field would cover it. In the field: Ctrl+Enter searches again from the next row, Enter closes and
+// opens the item (Shift+Enter: the alternative action), Escape closes, Up and Down move the cursor.
 // User-interface thread only.
 #pragma once
 

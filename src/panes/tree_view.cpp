@@ -59,8 +59,7 @@ void CTarvelTree::SetupSections() {
         GetTreeCtrl()->Expand(computer_);
     }
     if (roots_ & kDrives) AddDriveNodes(GetRootId());
-    if (roots_ & kNetwork)
-        network_ = AddSection(wxString(), _("Network"), wxFileIconsTable::computer);
+    if (roots_ & kNetwork) network_ = AddSection(wxString(), _("Network"), wxFileIconsTable::computer);
 }
 
 void CTarvelTree::AddDriveNodes(wxTreeItemId parent) {

@@ -135,17 +135,19 @@ TEST(DrivesRules, PaneReactions) {
 
 TEST(DrivesRules, APaneLeavingADriveGoesBackElseAboveElseHome) {
     const std::vector<std::string> left = {"/", "/srv", "/srv/work", "/media/u", "/home/u"};
-    auto is_folder = [&left](const std::string& p) { return std::find(left.begin(), left.end(), p) != left.end(); };
+    auto is_folder = [&left](const std::string& p) {
+        return std::find(left.begin(), left.end(), p) != left.end();
+    };
     struct Case {
         const char *before, *mount_point, *want;
     } cases[] = {
         {"/srv/work", "/media/u/S", "/srv/work"}, // back where it was
         {"/srv/gone", "/media/u/S", "/media/u"},  // that folder went too: above the drive
         {"", "/media/u/S", "/media/u"},           // it came to the drive by itself
-        {"", "/srv/work/deep/mnt", "/srv/work"},
-        {"", "/mnt", "/"},
+        {"", "/srv/work/deep/mnt", "/srv/work"},  {"", "/mnt", "/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(folder_after_drive(c.before, c.mount_point, "/home/u", is_folder), c.want) << c.mount_point;
-    EXPECT_EQ(folder_after_drive("", "/media/u/S", "/home/u", [](const std::string&) { return false; }), "/home/u");
+    EXPECT_EQ(folder_after_drive("", "/media/u/S", "/home/u", [](const std::string&) { return false; }),
+              "/home/u");
 }

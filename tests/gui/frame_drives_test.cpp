@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <wx/stattext.h>
 
 #include <filesystem>
 
@@ -119,16 +118,12 @@ TEST(FrameDrives, OnlyAttachedVolumesMovePanesAndAPaneReturnsWhereItWas) {
     EXPECT_EQ(f.m->drives().Volumes().size(), drives);
     EXPECT_FALSE(f.panel->GetSharedTree()->FindDriveNode(point.string()).IsOk());
     EXPECT_EQ(static_cast<size_t>(f.panel->GetDriveToolbar()->GetToolCount()), drives);
-    // The new-folder dialog names the folder the pane shows now.
+    // The new-folder dialog names the folder the pane shows now (in its title).
     f.panel->ActivatePane(0);
     tp::test::DialogDriver driver;
-    wxString text;
-    driver.then([&text](tp::test::ShownDialog& shown) {
-        for (wxWindow* child : shown.dialog->GetChildren())
-            if (auto* label = dynamic_cast<wxStaticText*>(child)) text += label->GetLabel() + "\n";
-        return tp::test::DialogDriver::press(wxID_CANCEL)(shown);
-    });
+    driver.then(tp::test::DialogDriver::press(wxID_CANCEL));
     EXPECT_TRUE(tp::test::press_and_drive("F7", driver));
-    EXPECT_TRUE(text.Contains(work)) << text;
-    EXPECT_FALSE(text.Contains(root)) << text;
+    ASSERT_EQ(driver.seen.size(), 1u);
+    EXPECT_NE(driver.seen[0].find(work.utf8_string()), std::string::npos) << driver.seen[0];
+    EXPECT_EQ(driver.seen[0].find(point.string()), std::string::npos) << driver.seen[0];
 }

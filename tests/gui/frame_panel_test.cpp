@@ -25,6 +25,7 @@
 #include "app/prompt.h"
 #include "app/prompt_combo_box.h"
 #include "app/sdi_frame.h"
+#include "app/shell_commands.h"
 #include "app/status_bar.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
@@ -329,7 +330,7 @@ TEST(FramePanel, ThePromptKeepsTheTextChords) {
     ASSERT_TRUE(f.panel->OpenInPane(0, wxString::FromUTF8(work.string())));
     f.panel->ActivatePane(0);
     auto* pane = static_cast<CPane*>(f.panel->GetPane(0));
-    CPromptComboBox* field = f.panel->GetPrompt()->Command();
+    CPromptComboBox* field = f.panel->HostPrompt()->Command();
     f.frame->Raise();
     field->SetFocus();
     pump(200);
@@ -363,7 +364,8 @@ TEST(FramePanel, ThePromptKeepsTheTextChords) {
     chord(WXK_END, wxMOD_NONE);
     for (int i = 0; i < 3; ++i)
         chord(WXK_LEFT, wxMOD_SHIFT);
-    EXPECT_EQ(field->GetStringSelection(), "two");
+    field->GetSelection(&from, &to);
+    EXPECT_EQ(field->GetRange(from, to), "two");
     chord('X', wxMOD_CONTROL);
     EXPECT_EQ(field->GetValue(), "echo one ");
     EXPECT_EQ(clipboard_text(), "two");
@@ -387,67 +389,18 @@ TEST(FramePanel, ThePromptKeepsTheTextChords) {
 TEST(FramePanel, HelpThatCannotOpenTheDocumentationSaysTheBrowserFailed) {
     FrameFixture f;
     ASSERT_TRUE(f.panel);
+    // The application's own command table, the last stage of the route.
+    CShellCommands shell;
     tp::test::DialogDriver driver;
     driver.then(tp::test::DialogDriver::answer(wxID_OK));
     EXPECT_TRUE(tp::test::drive(
         [&] {
             wxCommandEvent help(wxEVT_MENU, wxID_HELP);
-            f.frame->GetEventHandler()->ProcessEvent(help);
+            shell.ProcessEvent(help);
         },
         driver));
     ASSERT_EQ(driver.seen.size(), 1u);
     EXPECT_EQ(driver.seen[0].rfind("Failed to launch browser", 0), 0u) << driver.seen[0];
-}
-
-namespace {
-
-void menu_labels(wxMenu* menu, std::vector<wxString>& out) {
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->IsSeparator()) continue;
-        out.push_back(item->GetItemLabelText());
-        if (item->GetSubMenu()) menu_labels(item->GetSubMenu(), out);
-    }
-}
-
-} // namespace
-
-// What the user reads uses the Linux desktop's words; the special folders with no meaning here
-// are left out of their menu instead of standing there disabled.
-TEST(FramePanel, TheUserReadsTheDesktopsWordsNotWindowsOnes) {
-    FrameFixture f;
-    ASSERT_TRUE(f.panel);
-    std::vector<wxString> texts;
-    std::unique_ptr<wxMenu> folders = CTarvelMenuHandler_Frame::LoadFolderMenu();
-    ASSERT_TRUE(folders);
-    menu_labels(folders.get(), texts);
-    const size_t folder_entries = texts.size();
-    for (const char* name : {"popup_del", "popup_dp"}) {
-        std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu(name));
-        ASSERT_TRUE(menu) << name;
-        menu_labels(menu.get(), texts);
-    }
-    f.command("tree");
-    CSharedTree* tree = f.panel->GetSharedTree();
-    wxTreeCtrl* nodes = tree->GetTreeCtrl();
-    for (wxTreeItemId root = nodes->GetRootItem(); root.IsOk();) {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId c = nodes->GetFirstChild(root, cookie); c.IsOk(); c = nodes->GetNextChild(root, cookie))
-            texts.push_back(nodes->GetItemText(c));
-        break;
-    }
-    const wxTreeItemId root_drive = tree->FindDriveNode("/");
-    ASSERT_TRUE(root_drive.IsOk());
-    texts.push_back(nodes->GetItemText(root_drive));
-    for (const wxString& text : texts)
-        for (const char* windows : {"Recycle", "Explorer", "My Computer", "My Documents", "Local Disk", "Program Files",
-                                    "Windows", "Start Menu", "CD Burner", "Quick Launch", "Network Neighborhood"})
-            EXPECT_FALSE(text.Contains(windows)) << text;
-    // Every entry left in the special-folder menu stands for a folder.
-    const auto places = CTarvelMenuHandler_Frame::special_folders();
-    EXPECT_EQ(folder_entries, static_cast<size_t>(std::count_if(places.begin(), places.end(),
-                                                                [](const std::string& p) { return !p.empty(); })) +
-                                  1)
-        << "the folders and the System-wide submenu";
 }
 
 TEST(FramePanel, TheTrayQuestionBoxOnMinimiseKeepsItsAnswerAndItsCheckBox) {

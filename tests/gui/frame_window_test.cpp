@@ -170,8 +170,9 @@ TEST(FrameWindow, AFirstStartPrintsNothingOnStandardError) {
             box.extra_env = {"NO_AT_BRIDGE=1"};
             box.error_file = box.dir.path() / "stderr.txt";
             tp::test::write_file(box.home() / "wxTwinpane.ini", kNoTrayQuestion);
-            run_once(box, kind == "sdi" ? std::vector<std::string>{"--sdi"} : std::vector<std::string>{},
-                     [&](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+            run_once(
+                box, kind == "sdi" ? std::vector<std::string>{"--sdi"} : std::vector<std::string>{},
+                [&](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
             EXPECT_EQ(tp::test::read_file(box.error_file), "");
         }
     }

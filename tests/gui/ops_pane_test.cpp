@@ -339,7 +339,8 @@ TEST(OpsPane, PropertiesNameTheOwnerAndGroup) {
     wxString owner, group, created;
     DialogDriver driver;
     driver.then([&](ShownDialog& shown) -> int {
-        if (auto* label = tp::app::find_control<wxStaticText>(shown.dialog, "static1")) owner = label->GetLabel();
+        if (auto* label = tp::app::find_control<wxStaticText>(shown.dialog, "static1"))
+            owner = label->GetLabel();
         if (auto* box = tp::app::find_control<wxComboBox>(shown.dialog, "combo1")) group = box->GetValue();
         if (auto* info = tp::app::find_control<CInfoListCtrl>(shown.dialog, "list0"))
             for (long i = 0; i < info->GetItemCount(); ++i)
@@ -354,7 +355,8 @@ TEST(OpsPane, PropertiesNameTheOwnerAndGroup) {
     EXPECT_EQ(owner, id("-un"));
     EXPECT_EQ(group, id("-gn"));
     const auto& o = t.f.module().options();
-    EXPECT_EQ(created, tp::panes::format_time(1577880000, {o.EnableTime_UTC, o.EnableTime_TodayYesterday}, time(nullptr)));
+    EXPECT_EQ(created, tp::panes::format_time(1577880000, {o.EnableTime_UTC, o.EnableTime_TodayYesterday},
+                                              time(nullptr)));
     EXPECT_EQ(driver.unexpected, 0);
 }
 

@@ -262,9 +262,16 @@ TEST(PaneView, TheHeaderAndTheSortMenuShowTheOrderInForce) {
         int arrow_kind;
         std::vector<std::string> rows;
     } cases[] = {
-        {f.left->GetSortFlags(), wxID_VIEW_SORTTYPE, "Name (by extension)", tp::panes::kColName,
+        {f.left->GetSortFlags(),
+         wxID_VIEW_SORTTYPE,
+         "Name (by extension)",
+         tp::panes::kColName,
          {"..", "c.doc", "b.txt", "a.zip"}},
-        {kSortName | kSortAscending, wxID_VIEW_SORTNAME, "Name", tp::panes::kColName, {"..", "a.zip", "b.txt", "c.doc"}},
+        {kSortName | kSortAscending,
+         wxID_VIEW_SORTNAME,
+         "Name",
+         tp::panes::kColName,
+         {"..", "a.zip", "b.txt", "c.doc"}},
         {kSortTime | kSortDescending, wxID_VIEW_SORTDATE, "Name", tp::panes::kColModified, {}},
     };
     for (const Case& c : cases) {
@@ -273,12 +280,16 @@ TEST(PaneView, TheHeaderAndTheSortMenuShowTheOrderInForce) {
         tp::test::pump(50);
         EXPECT_TRUE(checked(c.menu));
         for (int other : {int(wxID_VIEW_SORTNAME), int(wxID_VIEW_SORTTYPE), int(wxID_VIEW_SORTDATE)})
-            if (other != c.menu) EXPECT_FALSE(checked(other)) << other;
+            if (other != c.menu) {
+                EXPECT_FALSE(checked(other)) << other;
+            }
         EXPECT_EQ(list->GetColumns()[0].title, c.heading);
         ASSERT_GE(list->GetSortColumn(), 0);
         EXPECT_EQ(list->KindOf(list->GetSortColumn()), c.arrow_kind);
         EXPECT_EQ(list->IsSortAscending(), (c.flags & kSortAscending) != 0);
-        if (!c.rows.empty()) EXPECT_EQ(PaneFixture::rows(f.left), c.rows);
+        if (!c.rows.empty()) {
+            EXPECT_EQ(PaneFixture::rows(f.left), c.rows);
+        }
     }
     PaneFixture::screenshot(f.frame, "pane_sorted_by_extension");
 }

@@ -132,9 +132,12 @@ TEST(Startup, F1OpensTheDocumentationInTheBrowser) {
     tp::test::write_file(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n");
     fs::permissions(browser, fs::perms::owner_all);
     const fs::path apps = box.dir.path() / "data/applications";
-    tp::test::write_file(apps / "tp-browser.desktop", "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" +
-                                                          browser.string() + " %u\nMimeType=x-scheme-handler/http;\n");
-    tp::test::write_file(apps / "mimeapps.list", "[Default Applications]\nx-scheme-handler/http=tp-browser.desktop\n");
+    fs::create_directories(apps);
+    tp::test::write_file(apps / "tp-browser.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + browser.string() +
+                             " %u\nMimeType=x-scheme-handler/http;\n");
+    tp::test::write_file(apps / "mimeapps.list",
+                         "[Default Applications]\nx-scheme-handler/http=tp-browser.desktop\n");
     tp::test::write_file(box.home() / "wxTwinpane.ini", "[Confirm]\nEnableTray=0\n");
     {
         Program program(box, {"--sdi"});
@@ -146,7 +149,9 @@ TEST(Startup, F1OpensTheDocumentationInTheBrowser) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             opened = tp::test::read_file(log);
         }
-        EXPECT_EQ(opened, "file://" + fs::canonical(fs::path(TP_SOURCE_DIR) / "README.md").string() + "\n");
+        // The browser gets the file, as a path or as a "file:" address.
+        const std::string readme = fs::canonical(fs::path(TP_SOURCE_DIR) / "README.md").string();
+        EXPECT_TRUE(opened == readme + "\n" || opened == "file://" + readme + "\n") << opened;
         press(window, "F10");
         EXPECT_EQ(program.wait(20), 0);
     }

@@ -85,7 +85,8 @@ TEST_F(UserMenuTest, FoldersOwnMenuRunsItsItemWithQuotedPlaceholders) {
 // program itself was started from.
 TEST_F(UserMenuTest, AnItemWithoutAWorkFolderStartsInThePanesFolder) {
     const fs::path out = box.dir / "pwd.txt";
-    save_menu(work / "usermenu.xml", {{"Where", "/bin/sh", "", "-c 'pwd > \"$0\"' " + tp::engine::quote_word(path(out))}});
+    save_menu(work / "usermenu.xml",
+              {{"Where", "/bin/sh", "", "-c 'pwd > \"$0\"' " + tp::engine::quote_word(path(out))}});
     dialogs.answer(choose(0, wxID_APPLY));
     usermenu();
     EXPECT_EQ(tp::test::wait_for_file(out), work.string() + "\n");
