@@ -188,11 +188,13 @@ TEST(FramePanel, DriveNoticesMoveThePanesAndRebuildTreesAndBar) {
     stick.mount_point = f.folder("stick").string();
     stick.kind = tp::platform::VolumeKind::Removable;
     stick.usb = true;
+    stick.attached = true;
     stick.label = "STICK";
     f.m->drives().SetSource([&] { return drives; });
     f.command("tree");
     f.panel->ActivatePane(0);
     const wxString right = f.panel->GetPaneFolder(1);
+    const wxString before = f.panel->GetPaneFolder(0);
 
     drives.push_back(stick);
     f.m->drives().Update();
@@ -205,7 +207,7 @@ TEST(FramePanel, DriveNoticesMoveThePanesAndRebuildTreesAndBar) {
 
     drives.pop_back();
     f.m->drives().Update();
-    EXPECT_EQ(f.panel->GetPaneFolder(0), wxString::FromUTF8(tp::platform::home_folder())) << "sent home";
+    EXPECT_EQ(f.panel->GetPaneFolder(0), before) << "back where it was";
     EXPECT_FALSE(f.panel->GetSharedTree()->FindDriveNode(stick.mount_point).IsOk());
     EXPECT_EQ(static_cast<size_t>(f.panel->GetDriveToolbar()->GetToolCount()), drives.size());
 
@@ -217,7 +219,7 @@ TEST(FramePanel, DriveNoticesMoveThePanesAndRebuildTreesAndBar) {
     ASSERT_TRUE(f.panel->OpenInPane(1, stick.mount_point));
     drives.pop_back();
     f.m->drives().Update();
-    EXPECT_EQ(f.panel->GetPaneFolder(1), wxString::FromUTF8(tp::platform::home_folder()));
+    EXPECT_EQ(f.panel->GetPaneFolder(1), wxString::FromUTF8(f.box.dir.str())) << "the folder above the stick";
     f.m->options().EnableDevChgUSB = true;
     ASSERT_TRUE(f.panel->OpenInPane(1, stick.mount_point));
     drives.push_back(stick);
