@@ -1,12 +1,15 @@
-// tpfs and the optional parts of the layer: which classes are registered and the packer plug-ins
-// (tpfs pack wcx:EXT packs through them like every other format, in tpfs_pack.cpp).
+// tpfs and the optional parts of the layer: which classes are registered, the packer plug-ins
+// (tpfs pack wcx:EXT packs through them like every other format, in tpfs_pack.cpp) and where the
+// readers' diagnostics go (standard error).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/tpfs.h"
 #include "fs/classes.h"
+#include "fs/containers/container.h"
 #include "fs/containers/wcx_plugin.h"
 
 namespace tp::cli {
@@ -24,9 +27,18 @@ std::string program_folder() {
     return path.substr(0, path.rfind('/'));
 }
 
+// The classes read through libraries report what a user must see (a library that crashed on a
+// file, why a member could not be read or failed its test). The other readers' diagnostics come
+// mostly from trial mounts of files of other kinds, and are left out.
+void print_diagnostic(const char* class_name, const std::string& text, void*) {
+    for (const FSDriverClass* cls : {&kCabClass, &kMsiClass, &kWinssClass, &kRarClass, &kWcxClass})
+        if (std::strcmp(cls->name, class_name) == 0) std::fprintf(stderr, "tpfs: %s: %s\n", class_name, text.c_str());
+}
+
 } // namespace
 
 void setup_layer() {
+    set_container_diagnostics(print_diagnostic, nullptr);
     // TPFS_CLASSES: "+name" registers a class that is off by default, "-name" drops one.
     if (const char* switches = std::getenv("TPFS_CLASSES")) {
         struct Switches {

@@ -208,7 +208,12 @@ int read_header(Archive* a, WcxHeaderData* h, WcxHeaderDataW* hw) {
 int process_file(Archive* a, int op, const std::string& dest) {
     if (!a->have_current) return kErrEndArchive;
     const Member& m = a->current;
-    if (op != kWcxExtract) return 0; // skip and test: the next read_header moves on
+    if (op == kWcxTest) { // the data must be there whole
+        std::fseek(a->f, m.data_at, SEEK_SET);
+        g_buffer.resize(m.size + 1);
+        return std::fread(g_buffer.data(), 1, m.size, a->f) == m.size ? 0 : kErrBadArchive;
+    }
+    if (op != kWcxExtract) return 0; // skip: the next read_header moves on
     FILE* out = std::fopen(dest.c_str(), "wb");
     if (!out) return kErrWrite;
     std::fseek(a->f, m.data_at, SEEK_SET);

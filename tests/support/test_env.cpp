@@ -17,6 +17,16 @@ namespace tp::test {
 
 namespace fsys = std::filesystem;
 
+namespace {
+
+// The library-backed classes start their helper program from here (and so do the tpfs and
+// twinpane the tests run), unless the environment names another one.
+#ifdef TP_LIBHELPER_EXE
+[[maybe_unused]] const bool g_helper_named = setenv("TP_LIBHELPER", TP_LIBHELPER_EXE, 0) == 0;
+#endif
+
+} // namespace
+
 TempDir::TempDir() {
     std::string tmpl = (fsys::temp_directory_path() / "tptest-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

@@ -1,15 +1,19 @@
 // "wcx": archives of any format a packer plug-in reads, and new archives written by one.
 //
+// The plug-ins are third-party code: what they do with an archive runs in the helper
+// (library_helper.h), which loads the same plug-in files again by path.
+//
 // Reading: mounting offers the local copy of the container to the loaded plug-ins (wcx_plugin.h)
-// and lists the members with the first that opens it. Opening a member extracts it under its file
-// name into a scratch folder under the temporary subfolder "wcx" and reads it from there; the
-// archive stays open for extraction between members, so members read in listing order take one
-// forward pass.
+// in the helper and lists the members with the first that opens it. Opening a member extracts it
+// under its file name into a scratch folder under the temporary subfolder "wcx" and reads it from
+// there; the archive stays open for extraction between members, so members read in listing order
+// take one forward pass.
 //
 // Writing: mount_path without kOpenExisting, with a plug-in's extension (or file name) as its
 // argument, on a path in a local-disk driver gives a pack target: a driver whose only work is
-// `pack`, which hands a whole listed tree of a local-disk folder to the plug-in.
+// `pack`, which hands a whole listed tree of a local-disk folder to the plug-in in a helper.
 #include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 #include "fs/classes.h"
@@ -22,48 +26,22 @@ namespace tp::fs {
 
 namespace {
 
-struct WcxState final : LibraryState {
-    using LibraryState::LibraryState;
-    std::unique_ptr<WcxArchive> archive;
-};
-
-LibraryState* wcx_open(FSFile* file, const std::string& local_path) {
-    auto st = std::make_unique<WcxState>(file);
-    st->archive = WcxArchive::open(local_path);
-    std::vector<FSEntry> entries;
-    if (!st->archive || st->archive->list(&entries) != 0) return nullptr;
-    st->tree = std::make_unique<FSEntryTree>(false);
-    for (size_t i = 0; i < entries.size(); ++i)
-        st->tree->add(std::move(entries[i]), static_cast<int64_t>(i));
-    return st.release();
+LibraryPlugins loaded_plugins() {
+    LibraryPlugins p;
+    for (size_t i = 0; i < wcx_count(); ++i)
+        if (!wcx_is_broken(wcx_plugin(i))) p.paths.push_back(wcx_path(wcx_plugin(i)));
+    p.streaming = wcx_streaming();
+    return p;
 }
+
+const LibraryKind kWcx = {"wcx", "the packer plug-in", true, nullptr, loaded_plugins};
 
 FSDriver* wcx_mount_file(FSFile* file) {
     if (wcx_count() == 0) { // no plug-in: spare the local copy
         errno = EINVAL;
         return nullptr;
     }
-    return library_mount(&kWcxClass, file, "wcx", wcx_open);
-}
-
-FSFile* wcx_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry*) {
-    const FSEntryTree* tree = nullptr;
-    const int32_t node = container_tree_file(d, path, mode, &tree);
-    if (node < 0) return nullptr;
-    const FSTreeNode* n = &tree->node(node);
-    WcxState* st = state_of<WcxState>(d);
-    const std::string folder = library_scratch_folder(d, "wcx");
-    if (folder.empty()) return nullptr;
-    const std::string name = library_base_name(path);
-    FSEntry entry = n->entry;
-    if (st->archive->extract(static_cast<int>(st->tree->tag(node)), folder + "/" + name, &entry) != 0) {
-        const int saved = errno;
-        rmdir(folder.c_str());
-        errno = saved;
-        return nullptr;
-    }
-    entry.name = n->entry.name; // the header's is the full name
-    return library_open_extracted(d, path, entry, folder, name);
+    return library_mount(&kWcxClass, &kWcx, file);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,7 +143,20 @@ int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path,
         const auto size = sizes.find(current);
         return p->progress(count, total, size == sizes.end() ? 0 : size->second, p->user);
     };
-    return wcx_pack(t->plugin, t->local_path, folder, names, report);
+    std::unique_ptr<LibraryHelper> helper = LibraryHelper::start();
+    if (!helper) return -1;
+    HelperMessage request(HelperOp::Pack);
+    request.text(wcx_path(t->plugin)).text(t->local_path).text(folder).u32(static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names)
+        request.text(name);
+    HelperFields reply;
+    const int status = helper->call(request, &reply, report);
+    if (status < 0)
+        container_diagnostic("wcx", t->local_path + ": the packer plug-in crashed while packing (" +
+                                        helper->failure() + ")");
+    if (status == 0) return 0;
+    errno = status < 0 ? EIO : status;
+    return -1;
 }
 
 const FSDriverClass kWcxPackTargetClass = [] {
@@ -212,7 +203,7 @@ FSDriver* wcx_mount_path(FSRoot* root, FSDriver* parent, const std::string& path
 } // namespace
 
 const FSDriverClass kWcxClass = [] {
-    FSDriverClass c = library_class("wcx", 0x15, wcx_mount_path, wcx_mount_file, wcx_open_file);
+    FSDriverClass c = library_class("wcx", 0x15, wcx_mount_path, wcx_mount_file);
     c.make_dir = kStubZero;
     c.pack = wcx_pack_slot;
     return c;

@@ -22,6 +22,7 @@ namespace tp::fs {
 
 struct WcxPlugin {
     void* lib = nullptr;
+    std::string path;
     std::string file_name;
     std::string extension;
     bool wide = false;
@@ -201,6 +202,7 @@ std::unique_ptr<WcxPlugin> load_one(const std::string& path, const std::string& 
     if (!lib) return nullptr;
     auto p = std::make_unique<WcxPlugin>();
     p->lib = lib;
+    p->path = path;
     p->file_name = file_name;
     lookup(lib, "OpenArchive", &p->open);
     lookup(lib, "CloseArchive", &p->close);
@@ -340,6 +342,20 @@ int process(WcxPlugin* p, void* handle, int32_t operation, const std::string& ta
     return ok ? r : -1;
 }
 
+// The published error answers of ProcessFile, as a reason a user reads.
+std::string wcx_error_text(int code) {
+    switch (code) {
+    case 11: return "out of memory";
+    case 12: return "data is damaged (CRC error)";
+    case 13: return "archive is damaged";
+    case 14: return "unknown format";
+    case 18: return "read error";
+    case 21: return "aborted";
+    case 24: return "not supported";
+    default: return "error " + std::to_string(code);
+    }
+}
+
 bool is_regular_file(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -401,6 +417,21 @@ int wcx_load_folder(const std::string& folder) {
     return loaded;
 }
 
+void WcxPluginUnloader::operator()(WcxPlugin* p) const {
+    if (!p) return;
+    if (p->broken) {
+        graveyard().emplace_back(p); // its code may still be on some stack
+        return;
+    }
+    dlclose(p->lib);
+    delete p;
+}
+
+WcxPluginPtr wcx_load_plugin(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return WcxPluginPtr(load_one(path, slash == std::string::npos ? path : path.substr(slash + 1)).release());
+}
+
 void wcx_unload_all() {
     for (auto& p : plugins()) {
         if (p->broken)
@@ -430,6 +461,9 @@ const std::string& wcx_extension(const WcxPlugin* p) {
 }
 const std::string& wcx_file_name(const WcxPlugin* p) {
     return p->file_name;
+}
+const std::string& wcx_path(const WcxPlugin* p) {
+    return p->path;
 }
 bool wcx_is_wide(const WcxPlugin* p) {
     return p->wide;
@@ -469,8 +503,14 @@ WcxArchive::~WcxArchive() {
 }
 
 std::unique_ptr<WcxArchive> WcxArchive::open(const std::string& path) {
-    for (auto& owned : plugins()) {
-        WcxPlugin* p = owned.get();
+    std::vector<WcxPlugin*> list;
+    for (auto& owned : plugins())
+        list.push_back(owned.get());
+    return open(path, list);
+}
+
+std::unique_ptr<WcxArchive> WcxArchive::open(const std::string& path, const std::vector<WcxPlugin*>& list) {
+    for (WcxPlugin* p : list) {
         if (p->broken) continue;
         int32_t accepted = 1;
         if (p->wide && p->can_handle_w) {
@@ -512,6 +552,34 @@ int WcxArchive::list(std::vector<FSEntry>* out) {
     release_handle(plugin_, list_handle_);
     if (broken) errno = EIO;
     return broken ? -1 : result;
+}
+
+int WcxArchive::test(std::vector<std::string>* failures) {
+    close_extraction();
+    void* handle = open_handle(plugin_, path_, kWcxOpenExtract);
+    if (!handle) return -1;
+    AnyHeader h;
+    int result = 0;
+    for (;;) {
+        const int r = read_next(plugin_, handle, &h);
+        if (r != 0) {
+            if (r != kWcxEndArchive) {
+                if (r > 0) errno = EIO;
+                result = -1;
+            }
+            break;
+        }
+        const FSEntry e = entry_of(plugin_, h);
+        const int answer = process(plugin_, handle, e.is_directory() ? kWcxSkip : kWcxTest, {});
+        if (answer < 0) {
+            failures->push_back(e.name + ": the plug-in failed");
+            result = -1;
+            break;
+        }
+        if (answer != 0) failures->push_back(e.name + ": " + wcx_error_text(answer));
+    }
+    release_handle(plugin_, handle);
+    return result;
 }
 
 void WcxArchive::close_extraction() {

@@ -33,6 +33,15 @@ inline constexpr size_t kWcxMaxPlugins = 128;
 
 struct WcxPlugin;
 
+// A plug-in loaded outside the process-wide list (the helper loads the ones it is given by path).
+// Letting it go unloads it; a broken one stays loaded, as in the list.
+struct WcxPluginUnloader {
+    void operator()(WcxPlugin* p) const;
+};
+using WcxPluginPtr = std::unique_ptr<WcxPlugin, WcxPluginUnloader>;
+// Loads the plug-in at `path` (as the list loads each); nullptr when it is no complete plug-in.
+WcxPluginPtr wcx_load_plugin(const std::string& path);
+
 // Loads every "*.wcx" of `folder` into the list (after those already held). Answers how many were
 // loaded by this call.
 int wcx_load_folder(const std::string& folder);
@@ -48,6 +57,8 @@ WcxPlugin* wcx_find_extension(const std::string& ext);
 // and whether a guarded call into it has failed.
 const std::string& wcx_extension(const WcxPlugin* p);
 const std::string& wcx_file_name(const WcxPlugin* p);
+// The path it was loaded from.
+const std::string& wcx_path(const WcxPlugin* p);
 bool wcx_is_wide(const WcxPlugin* p);
 bool wcx_is_broken(const WcxPlugin* p);
 // GetPackerCaps(W); 0 when the plug-in has neither.
@@ -66,6 +77,8 @@ class WcxArchive {
     // over; the first whose open entry answers a handle (list mode) serves the archive. nullptr
     // (errno set) when none does.
     static std::unique_ptr<WcxArchive> open(const std::string& path);
+    // The same with the given plug-ins in place of the list.
+    static std::unique_ptr<WcxArchive> open(const std::string& path, const std::vector<WcxPlugin*>& plugins);
     ~WcxArchive();
     WcxArchive(const WcxArchive&) = delete;
     WcxArchive& operator=(const WcxArchive&) = delete;
@@ -80,6 +93,11 @@ class WcxArchive {
     // exist; the plug-in creates it. On success `entry`, when given, is refreshed from the
     // member's header. On failure nothing is left at `target`. Answers 0 or -1 (errno set).
     int extract(int n, const std::string& target, FSEntry* entry);
+
+    // Runs the plug-in's test of every member (the test operation of ProcessFile) in one pass.
+    // Each member the plug-in finds damaged goes into `failures` as "name: reason". Answers 0, or
+    // -1 (errno set) when the archive could not be read to its end.
+    int test(std::vector<std::string>* failures);
 
     WcxPlugin* plugin() const { return plugin_; }
     // How often the archive was opened for extraction.

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "fs/containers/detect.h"
+#include "fs/containers/library_helper.h"
+#include "fs/containers/library_reader.h"
 
 namespace tp::test {
 
@@ -32,6 +34,14 @@ ScopedRegistry::ScopedRegistry(std::initializer_list<const FSDriverClass*> class
 
 ScopedRegistry::~ScopedRegistry() {
     registry() = saved_;
+}
+
+ScopedInProcessHelper::ScopedInProcessHelper() {
+    library_helper_serve_in_process(library_serve);
+}
+
+ScopedInProcessHelper::~ScopedInProcessHelper() {
+    library_helper_serve_in_process(nullptr);
 }
 
 std::map<std::string, FSEntry> entries_of(FSRoot* root, const std::string& path) {

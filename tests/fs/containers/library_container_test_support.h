@@ -25,6 +25,16 @@ class ScopedRegistry {
     fs::FSRegistry saved_;
 };
 
+// The library helper is served on threads of this process until the end of the scope, so that
+// what a plug-in records can be watched from the test.
+class ScopedInProcessHelper {
+  public:
+    ScopedInProcessHelper();
+    ~ScopedInProcessHelper();
+    ScopedInProcessHelper(const ScopedInProcessHelper&) = delete;
+    ScopedInProcessHelper& operator=(const ScopedInProcessHelper&) = delete;
+};
+
 // Every entry under the root of the container at `path`, by full path, as its driver lists them.
 std::map<std::string, fs::FSEntry> entries_of(fs::FSRoot* root, const std::string& path);
 

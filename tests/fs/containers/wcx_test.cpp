@@ -54,7 +54,9 @@ TEST_F(Wcx, PacksAndReadsThroughTheLayer) {
     EXPECT_EQ(detect_path(&root.root, target.string()), kTypePlugin);
     EXPECT_EQ(count_under(root.temp.path() / "wcx"), 0u);
 
-    // Members read in listing order take one pass; in reverse order one opening each.
+    // Members read in listing order take one pass; in reverse order one opening each. The
+    // plug-in's counts are watched in this process, where the helper is served for this.
+    ScopedInProcessHelper here;
     FSDriver* d = mount(&root.root, target.string());
     ASSERT_TRUE(d);
     EXPECT_EQ(d->cls, &kWcxClass);
