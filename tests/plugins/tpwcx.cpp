@@ -10,10 +10,12 @@
 //   TPWCX_STREAM  exports the streaming entries UnpackOpenW, UnpackReadW, UnpackCloseW
 //   TPWCX_BROKEN  exports OpenArchive alone (the loader must skip it)
 // Members and source files whose name is "crash.bin" or "throw.bin" make the plug-in fault or
-// throw halfway through writing them, so that the tests can check what the loader contains.
+// throw halfway through writing them, so that the tests can check what the loader contains;
+// "kill.bin" kills the process that runs the plug-in.
 // TpwcxStats tells the tests how often archives were opened per mode.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +125,7 @@ void misbehave(const std::string& name) {
         *nowhere = 1;
     }
     if (base == "throw.bin") throw std::runtime_error("tpwcx: asked to throw");
+    if (base == "kill.bin") raise(SIGKILL); // what no guard in the process can catch
 }
 
 template <class T> bool get(FILE* f, T* v) {

@@ -71,5 +71,59 @@ TEST(Cab, IsReadOnlyAndRefusesForeignFiles) {
     file_close(&f);
 }
 
+// One damaged byte in the middle of the cabinet: in the third data block, inside a.bin, whose
+// data begins in that block after the end of p.bin. libmspack finds the damage by the block's
+// checksum. p.bin and a.bin fail; a.bin used to be cut from the next block instead, without a
+// word (another member's bytes). Members behind the damage in the same folder may fail as well
+// (libmspack reads a folder from its start, and ahead of what it was asked), but every member
+// written out has its own bytes; x.txt, two blocks before the damage, always does. tpfs extract
+// names the members that failed and ends with status 1; tpfs test finds the damage.
+TEST(Cab, DamagedDataBlockFailsItsMembersOnly) {
+    TP_REQUIRE_TOOL("gcab");
+    TempDir dir;
+    std::string noise(180000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 24);
+    }
+    const TreeMap tree = {{"x.txt", std::string(100, 'x')},
+                          {"q.bin", noise.substr(0, 40000)},
+                          {"p.bin", noise.substr(40000, 40000)},
+                          {"a.bin", noise.substr(80000, 40000)},
+                          {"y.bin", noise.substr(120000)}};
+    make_tree(dir / "src", tree);
+    auto tpfs = [](std::vector<std::string> args) {
+        args.insert(args.begin(), tpfs_exe());
+        return run(args);
+    };
+    for (const char* mode : {"-c", "-cz"}) {
+        SCOPED_TRACE(mode);
+        const std::string cab = (dir / (std::string(mode) + ".cab")).string();
+        must_run({"gcab", mode, cab, "x.txt", "q.bin", "p.bin", "a.bin", "y.bin"}, (dir / "src").string());
+        EXPECT_EQ(tpfs({"test", cab}).status, 0);
+        std::string bytes = read_file(cab);
+        bytes[bytes.size() / 2] ^= 0x55;
+        const std::string bad = (dir / (std::string(mode) + "-bad.cab")).string();
+        write_file(bad, bytes);
+
+        const fsys::path out = dir / (std::string("out") + mode);
+        RunResult r = tpfs({"extract", bad, out.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("tpfs: cab: " + bad + "/a.bin: checksum error"), std::string::npos) << r.err;
+        const TreeMap extracted = read_folder(out);
+        EXPECT_EQ(extracted.count("x.txt"), 1u);
+        EXPECT_EQ(extracted.count("a.bin"), 0u);
+        for (const auto& [name, content] : extracted)
+            EXPECT_EQ(content, digest({{name, tree.at(name)}}).at(name)) << name;
+
+        r = tpfs({"test", bad});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, bad + ": damaged\n");
+        EXPECT_NE(r.err.find("tpfs: cab: " + bad + "/a.bin: checksum error"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("x.txt"), std::string::npos) << r.err;
+    }
+}
+
 } // namespace
 } // namespace tp::fs

@@ -39,6 +39,8 @@ std::string read_through(fs::FSRoot* root, const std::string& path);
 
 // Mounts the container at `path` (a file on host) and answers the driver (one reference held).
 fs::FSDriver* mount(fs::FSRoot* root, const std::string& path);
+// The contents of the file `path` of a driver, or "<error: open TEXT>" / "<error: read TEXT>".
+std::string read_file_of(fs::FSDriver* d, const std::string& path);
 
 // Packs a host folder into a new container of `cls` (host paths), as `tpfs pack` does: the
 // folder's content at the container's root. `argument` is the mount argument (zip: the level).

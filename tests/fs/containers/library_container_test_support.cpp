@@ -44,6 +44,25 @@ ScopedInProcessHelper::~ScopedInProcessHelper() {
     library_helper_serve_in_process(nullptr);
 }
 
+ScopedDiagnostics::ScopedDiagnostics() {
+    set_container_diagnostics(
+        [](const char* cls, const std::string& text, void* user) {
+            static_cast<std::vector<std::string>*>(user)->push_back(std::string(cls) + ": " + text);
+        },
+        &lines_);
+}
+
+ScopedDiagnostics::~ScopedDiagnostics() {
+    set_container_diagnostics(nullptr, nullptr);
+}
+
+std::string ScopedDiagnostics::text() const {
+    std::string out;
+    for (const std::string& line : lines_)
+        out += line + "\n";
+    return out;
+}
+
 std::map<std::string, FSEntry> entries_of(FSRoot* root, const std::string& path) {
     std::map<std::string, FSEntry> out;
     FSDriver* d = mount(root, path);

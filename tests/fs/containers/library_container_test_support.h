@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "fs/containers/container_test_support.h"
@@ -33,6 +34,20 @@ class ScopedInProcessHelper {
     ~ScopedInProcessHelper();
     ScopedInProcessHelper(const ScopedInProcessHelper&) = delete;
     ScopedInProcessHelper& operator=(const ScopedInProcessHelper&) = delete;
+};
+
+// Collects the readers' diagnostics as "class: text" until the end of the scope.
+class ScopedDiagnostics {
+  public:
+    ScopedDiagnostics();
+    ~ScopedDiagnostics();
+    ScopedDiagnostics(const ScopedDiagnostics&) = delete;
+    ScopedDiagnostics& operator=(const ScopedDiagnostics&) = delete;
+    // Every line collected so far, one after the other.
+    std::string text() const;
+
+  private:
+    std::vector<std::string> lines_;
 };
 
 // Every entry under the root of the container at `path`, by full path, as its driver lists them.

@@ -82,5 +82,49 @@ TEST(Msi, CompoundFilesGoToMsiThenWinss) {
     }
 }
 
+// One damaged byte in the header (the first sector of the mini FAT) makes libmsi crash on the
+// fixture. Only the helper goes down: the mount and the detection fail with a message that names
+// the file, as a pane's detection would, and the next database opens as before.
+TEST(Msi, DamagedDatabaseFailsOnlyItsOwnOpen) {
+    TP_REQUIRE_TOOL("msibuild");
+    ContainerRoot root;
+    const std::string bad = fixtures_dir() + "/msi/damaged.msi";
+    {
+        ScopedDiagnostics said;
+        FSDriver* d = mount(&root.root, bad);
+        ASSERT_TRUE(d);
+        EXPECT_NE(d->cls, &kMsiClass);
+        driver_release(&d);
+        EXPECT_EQ(detect_path(&root.root, bad), kTypeUnknown);
+        EXPECT_NE(said.text().find("msi: " + bad + ": libmsi crashed reading this file ("), std::string::npos)
+            << said.text();
+    }
+    TempDir dir;
+    EXPECT_EQ(read_container(&root.root, make_msi(dir)).count("Small"), 1u);
+}
+
+// tpfs answers for the damaged database as for any file no class opens, and says why.
+TEST(Msi, TpfsSurvivesTheDamagedDatabase) {
+    const std::string bad = fixtures_dir() + "/msi/damaged.msi";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"stat", bad}, "class: host"},
+        {{"detect", bad}, "-1\n"},
+        {{"ls", bad + "/"}, "damaged.msi/\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {tpfs_exe()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0]);
+        const RunResult r = run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("tpfs: msi: " + bad + ": libmsi crashed reading this file"), std::string::npos)
+            << r.err;
+    }
+}
+
 } // namespace
 } // namespace tp::fs

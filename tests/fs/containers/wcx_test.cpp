@@ -109,6 +109,44 @@ TEST_F(Wcx, FaultingPlugInLeavesNothingBehind) {
     EXPECT_EQ(count_under(root.temp.path() / "wcx"), 0u);
 }
 
+// A plug-in that kills the process it runs in takes only the helper along: that member fails with
+// a message, and the next member is read through a fresh helper.
+TEST_F(Wcx, PlugInThatKillsItsProcessFailsOneMember) {
+    write_tpw(dir / "k.tpw", {{"good.txt", "good"}, {"kill.bin", std::string(9000, 'k')}, {"after.txt", "after"}});
+    FSDriver* d = mount(&root.root, (dir / "k.tpw").string());
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->cls, &kWcxClass);
+    ScopedDiagnostics said;
+    EXPECT_EQ(read_file_of(d, "good.txt"), "good");
+    EXPECT_EQ(read_file_of(d, "kill.bin").rfind("<error: open Input/output error", 0), 0u);
+    EXPECT_NE(said.text().find("wcx: " + (dir / "k.tpw").string() +
+                               "/kill.bin: the packer plug-in crashed reading this member ("),
+              std::string::npos)
+        << said.text();
+    EXPECT_EQ(read_file_of(d, "after.txt"), "after");
+    EXPECT_EQ(read_file_of(d, "good.txt"), "good");
+    driver_release(&d);
+    EXPECT_EQ(count_under(root.temp.path() / "wcx"), 0u);
+}
+
+// The plug-in's own test of each member (the test operation of ProcessFile): an archive cut short
+// inside a member's data is damaged, and the member is named.
+TEST_F(Wcx, TestAsksThePlugIn) {
+    write_tpw(dir / "t.tpw", {{"a.txt", "alpha"}, {"b.txt", std::string(5000, 'b')}});
+    std::string bytes = read_file(dir / "t.tpw");
+    write_file(dir / "cut.tpw", bytes.substr(0, bytes.size() - 100));
+    for (const auto& [name, sound] : {std::pair{"t.tpw", true}, std::pair{"cut.tpw", false}}) {
+        SCOPED_TRACE(name);
+        FSDriver* d = mount(&root.root, (dir / name).string());
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->cls, &kWcxClass);
+        ScopedDiagnostics said;
+        EXPECT_EQ(d->cls->test(d), sound ? 1 : 0);
+        EXPECT_EQ(said.text(), sound ? "" : "wcx: " + (dir / name).string() + "/b.txt: archive is damaged\n");
+        driver_release(&d);
+    }
+}
+
 TEST_F(Wcx, PackTargetsNeedAPlugInAndLocalFolders) {
     EXPECT_FALSE(kWcxClass.mount_path(&root.root, root.host(), (dir / "o.zzz").string(), kOpenNew, "zzz"));
     EXPECT_EQ(errno, ENOENT);
