@@ -1,5 +1,10 @@
 // What the container fuzz targets share: the input as a file of an in-memory driver, mounted by
 // one class, then every folder listed and every file read through.
+//
+// The classes read through libraries (cab, msi, winss, rar, wcx) run their libraries in the
+// helper program, as the file manager does: what such a target fuzzes in its own process is the
+// class's first look at the file, the requests and answers, the listing and the reading; a crash
+// of the library ends the helper and is no finding, a hang is (the target waits for the answer).
 #pragma once
 
 #include <cstdint>
@@ -13,12 +18,14 @@ namespace fuzz {
 
 using namespace tp::fs;
 
-// A library root with a host driver and a scratch folder for local copies, made once.
+// A library root with a host driver and a scratch folder for local copies, made once. The
+// classes read through libraries find the helper program of this build.
 inline FSRoot* fuzz_root() {
     static FSRoot root;
     static bool made = false;
     if (!made) {
         made = true;
+        setenv("TP_LIBHELPER", TP_FUZZ_LIBHELPER, 0);
         root_init(&root);
         char dir[] = "/tmp/tpfuzz-XXXXXX";
         if (mkdtemp(dir)) root.temp_dir = dir;

@@ -304,8 +304,10 @@ int library_test(FSDriver* d) {
         return 0;
     }
     const uint32_t n = reply.u32();
-    for (uint32_t i = 0; i < n && reply.ok(); ++i)
-        container_diagnostic(st->kind->name, shown + "/" + reply.text());
+    for (uint32_t i = 0; i < n && reply.ok(); ++i) {
+        const std::string failure = reply.text(); // "member: reason", or ": reason" for the whole
+        container_diagnostic(st->kind->name, shown + (failure.rfind(": ", 0) == 0 ? "" : "/") + failure);
+    }
     return n == 0 && reply.ok() ? 1 : 0;
 }
 

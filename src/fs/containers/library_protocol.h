@@ -6,7 +6,8 @@
 // one request and reads frames until the reply; in between, a pack sends progress frames that the
 // client answers with one answer frame each.
 //
-// Requests and their replies (every reply begins with a status: 0, or an errno value):
+// Requests and their replies. Every reply begins with a status: 0 and what the request answers,
+// or an errno value and a text (the library's reason, possibly empty):
 //   Open     class, path, streaming (u8), plug-in paths (u32 count, texts)
 //            -> status, members (u32 count; each an entry and a text: a link's target, or "")
 //   Extract  member (i64), target path          -> status, the member's entry as extracted
@@ -15,8 +16,9 @@
 //   Seek     id, position (i64)                 -> status (ESPIPE: the stream cannot seek)
 //   Rewind   id                                 -> status
 //   Close    id                                 -> status
-//   Test                                        -> status (EIO: damaged), texts: what failed
-//   Pack     plug-in path, target, source folder, names (u32 count, texts)
+//   Test                                        -> status, what failed (u32 count, texts
+//                                                  "member: reason", or ": reason")
+//   Pack     plug-in path, target, source folder, scratch folder, names (u32 count, texts)
 //            -> progress frames (name, count), each answered (i32), then the status
 #pragma once
 

@@ -28,8 +28,9 @@ class LibraryReader {
     // Extracts member n into the new file `target`; `entry` receives the member's entry as the
     // library gives it on extraction. 0, or -1 (errno set; nothing left at `target`).
     virtual int extract(int64_t n, const std::string& target, FSEntry* entry);
-    // Checks every member as far as the library can: names "member: reason" of each failure in
-    // `failures`. The base reads every file member through open_member or extract.
+    // Checks every member as far as the library can: "member: reason" of each failure goes into
+    // `failures` (": reason" for the container as a whole). The base reads every file member
+    // through open_member.
     virtual void test(const std::vector<LibraryMember>& members, std::vector<std::string>* failures);
 
     // Why the last open_member or extract failed, when the library said more than errno does

@@ -82,7 +82,7 @@ std::vector<std::string> texts(HelperFields& in) {
 
 // A pack through a plug-in: each progress report is a frame the client answers.
 HelperMessage pack(int fd, HelperFields& in) {
-    const std::string plugin = in.text(), target = in.text(), folder = in.text();
+    const std::string plugin = in.text(), target = in.text(), folder = in.text(), scratch = in.text();
     const std::vector<std::string> names = texts(in);
     if (!in.ok()) return failed(EPROTO);
     WcxPluginPtr p = wcx_load_plugin(plugin);
@@ -93,7 +93,7 @@ HelperMessage pack(int fd, HelperFields& in) {
             !helper_receive(fd, &answer) || answer.op() != HelperOp::Answer)
             return 0;
         return static_cast<int>(answer.u32());
-    });
+    }, scratch);
     return r == 0 ? done() : failed(errno);
 }
 

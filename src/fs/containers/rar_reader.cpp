@@ -53,6 +53,11 @@ class Utf8Names {
     locale_t previous_ = locale_t(0);
 };
 
+std::string error_text(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? text : "damaged";
+}
+
 // Header reads that gave a warning (a name that needed a conversion) still gave the header.
 bool next_header(archive* a, archive_entry** ae) {
     const int r = archive_read_next_header(a, ae);
@@ -156,11 +161,11 @@ class RarReader final : public LibraryReader {
             la_ssize_t r;
             while ((r = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
             }
-            if (r < 0) {
-                const char* text = archive_error_string(a.get());
-                failures->push_back(m.entry.name + ": " + (text ? text : "damaged"));
-            }
+            if (r < 0) failures->push_back(m.entry.name + ": " + error_text(a.get()));
         }
+        // The listing ends at a header libarchive cannot read: damage, unless the archive ends there.
+        if (a && archive_read_next_header(a.get(), &ae) < ARCHIVE_WARN)
+            failures->push_back(": damaged after the last member listed (" + error_text(a.get()) + ")");
     }
 
     int64_t count = 0;

@@ -14,6 +14,7 @@
 // `pack`, which hands a whole listed tree of a local-disk folder to the plug-in in a helper.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 #include "fs/classes.h"
@@ -143,20 +144,29 @@ int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path,
         const auto size = sizes.find(current);
         return p->progress(count, total, size == sizes.end() ? 0 : size->second, p->user);
     };
+    // The scratch folder is made here, so that it can be removed here should the helper die.
+    const std::string scratch = wcx_pack_scratch(t->local_path);
+    if (scratch.empty()) return -1;
     std::unique_ptr<LibraryHelper> helper = LibraryHelper::start();
-    if (!helper) return -1;
-    HelperMessage request(HelperOp::Pack);
-    request.text(wcx_path(t->plugin)).text(t->local_path).text(folder).u32(static_cast<uint32_t>(names.size()));
-    for (const std::string& name : names)
-        request.text(name);
-    HelperFields reply;
-    const int status = helper->call(request, &reply, report);
-    if (status < 0)
-        container_diagnostic("wcx", t->local_path + ": the packer plug-in crashed while packing (" +
-                                        helper->failure() + ")");
-    if (status == 0) return 0;
-    errno = status < 0 ? EIO : status;
-    return -1;
+    int status = -1;
+    if (helper) {
+        HelperMessage request(HelperOp::Pack);
+        request.text(wcx_path(t->plugin)).text(t->local_path).text(folder).text(scratch);
+        request.u32(static_cast<uint32_t>(names.size()));
+        for (const std::string& name : names)
+            request.text(name);
+        HelperFields reply;
+        status = helper->call(request, &reply, report);
+        if (status < 0)
+            container_diagnostic("wcx", t->local_path + ": the packer plug-in crashed while packing (" +
+                                            helper->failure() + ")");
+        errno = status < 0 ? EIO : status;
+    }
+    const int saved = errno;
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    errno = saved;
+    return status == 0 ? 0 : -1;
 }
 
 const FSDriverClass kWcxPackTargetClass = [] {

@@ -674,8 +674,16 @@ int WcxArchive::extract_stream(int n, const std::string& target, FSEntry* entry)
 // ---------------------------------------------------------------------------------------------
 // Packing
 
+std::string wcx_pack_scratch(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string target_dir =
+        slash == std::string::npos ? "." : target.substr(0, std::max<size_t>(slash, 1));
+    std::string scratch = target_dir + "/.wcx-pack-XXXXXX";
+    return mkdtemp(scratch.data()) ? scratch : std::string();
+}
+
 int wcx_pack(WcxPlugin* p, const std::string& target, const std::string& source_folder,
-             const std::vector<std::string>& names, const WcxPackReport& report) {
+             const std::vector<std::string>& names, const WcxPackReport& report, const std::string& given) {
     if (p->broken) {
         errno = EIO;
         return -1;
@@ -694,11 +702,13 @@ int wcx_pack(WcxPlugin* p, const std::string& target, const std::string& source_
     // The plug-in writes into a private folder beside the target, under the target's own name
     // (a plug-in may go by the extension); only a finished archive is moved over the target.
     const size_t slash = target.rfind('/');
-    const std::string target_dir =
-        slash == std::string::npos ? "." : target.substr(0, std::max<size_t>(slash, 1));
     const std::string target_name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string scratch = target_dir + "/.wcx-pack-XXXXXX";
-    if (target_name.empty() || !mkdtemp(scratch.data())) return -1;
+    if (target_name.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string scratch = given.empty() ? wcx_pack_scratch(target) : given;
+    if (scratch.empty()) return -1;
     const std::string packed = scratch + "/" + target_name;
 
     int32_t answer = -1;

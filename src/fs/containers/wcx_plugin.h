@@ -127,8 +127,15 @@ using WcxPackReport = std::function<int(const std::string& name, int64_t count)>
 // only when the plug-in answers success; on any failure the target is as it was. Answers 0 or -1
 // (errno set: ENOTSUP when the plug-in has no pack entry, EILSEQ for a name the wide set cannot
 // carry, ECANCELED when a report answered 0, EIO when the plug-in failed).
+// The temporary name is in a fresh folder beside the target, removed at the end: `scratch` when
+// given (an empty folder the caller made, so that it can remove it should this process end
+// halfway), else one made here.
 int wcx_pack(WcxPlugin* p, const std::string& target, const std::string& source_folder,
-             const std::vector<std::string>& names, const WcxPackReport& report);
+             const std::vector<std::string>& names, const WcxPackReport& report,
+             const std::string& scratch = {});
+// The scratch folder wcx_pack would make for `target`: a fresh, empty folder beside it. "" (errno
+// set) on failure.
+std::string wcx_pack_scratch(const std::string& target);
 
 // Name conversions of the wide set (exposed for the fuzz target). UTF-16 to UTF-8 reads at most
 // `max_units` units up to the first NUL; an unpaired surrogate becomes U+FFFD. UTF-8 to UTF-16

@@ -27,7 +27,7 @@ class WcxReader final : public LibraryReader {
 
     void test(const std::vector<LibraryMember>&, std::vector<std::string>* failures) override {
         if (archive->test(failures) != 0 && failures->empty())
-            failures->push_back(std::string("the archive cannot be read to its end: ") + std::strerror(errno));
+            failures->push_back(std::string(": cannot be read to its end (") + std::strerror(errno) + ")");
     }
 };
 

@@ -189,5 +189,38 @@ TEST(RarHeaders, DamagedAndForeignBytesGiveWhatCouldBeRead) {
     EXPECT_EQ(scan(std::string(1000, 'x') + read_file(fixture("test_read_format_rar.rar"))).size(), 5u);
 }
 
+// test reads every member through libarchive, which checks the CRCs; a damaged header that ends
+// the listing is damage too. One byte changed in the data of a compressed member, and one in the
+// header of the second file.
+TEST_F(RarTest, TestFindsDamage) {
+    const std::string name = "test_read_format_rar_compress_normal.rar";
+    const std::string sound = read_file(fixture(name));
+    const struct {
+        size_t at;
+        std::string says;
+    } cases[] = {
+        {sound.size() * 3 / 10, "/LibarchiveAddingTest.html: "},
+        {sound.size() / 2, ": damaged after the last member listed (Header CRC error)"},
+    };
+    FSDriver* d = mount(&root.root, fixture(name));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cls->test(d), 1);
+    driver_release(&d);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        std::string bytes = sound;
+        bytes[c.at] ^= 0x55;
+        const std::string bad = (dir / "bad.rar").string();
+        write_file(bad, bytes);
+        d = mount(&root.root, bad);
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->cls, &kRarClass);
+        ScopedDiagnostics said;
+        EXPECT_EQ(d->cls->test(d), 0);
+        EXPECT_EQ(said.text().rfind("rar: " + bad + c.says, 0), 0u) << said.text();
+        driver_release(&d);
+    }
+}
+
 } // namespace
 } // namespace tp::fs

@@ -127,6 +127,18 @@ TEST_F(Wcx, PlugInThatKillsItsProcessFailsOneMember) {
     EXPECT_EQ(read_file_of(d, "good.txt"), "good");
     driver_release(&d);
     EXPECT_EQ(count_under(root.temp.path() / "wcx"), 0u);
+
+    // Packing: the target stays as it was, and nothing is left beside it.
+    make_tree(dir / "src", {{"ok.txt", "fine"}, {"kill.bin", std::string(9000, 'k')}});
+    fsys::create_directories(dir / "out");
+    write_file(dir / "out" / "p.tpw", "previous");
+    EXPECT_EQ(pack(dir / "out" / "p.tpw", dir / "src"), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(read_file(dir / "out" / "p.tpw"), "previous");
+    EXPECT_EQ(count_under(dir / "out"), 1u);
+    EXPECT_NE(said.text().find((dir / "out" / "p.tpw").string() + ": the packer plug-in crashed while packing ("),
+              std::string::npos)
+        << said.text();
 }
 
 // The plug-in's own test of each member (the test operation of ProcessFile): an archive cut short
