@@ -43,6 +43,17 @@ std::string cab_name(const mscabd_file* f) {
     return name;
 }
 
+FSEntry entry_of(const mscabd_file* f) {
+    FSEntry e;
+    e.name = cab_name(f);
+    // The attribute bits a cabinet shares with Windows; 0x40 (run after extraction) and 0x80
+    // (UTF-8 name) are the format's own.
+    e.attributes = static_cast<uint32_t>(f->attribs) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
+    e.size = f->length;
+    e.ctime = e.atime = e.mtime = cab_time(f);
+    return e;
+}
+
 class CabReader final : public LibraryReader {
   public:
     explicit CabReader(std::string path) : path_(std::move(path)) {}
@@ -68,17 +79,8 @@ class CabReader final : public LibraryReader {
     }
 
     void list(std::vector<LibraryMember>* members) const {
-        for (const mscabd_file* f : files_) {
-            LibraryMember m;
-            m.entry.name = cab_name(f);
-            // The attribute bits a cabinet shares with Windows; 0x40 (run after extraction) and
-            // 0x80 (UTF-8 name) are the format's own.
-            m.entry.attributes =
-                static_cast<uint32_t>(f->attribs) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
-            m.entry.size = f->length;
-            m.entry.ctime = m.entry.atime = m.entry.mtime = cab_time(f);
-            members->push_back(std::move(m));
-        }
+        for (const mscabd_file* f : files_)
+            members->push_back({entry_of(f), {}});
     }
 
     int extract(int64_t n, const std::string& target, FSEntry* entry) override {
@@ -92,11 +94,7 @@ class CabReader final : public LibraryReader {
             errno = EIO;
             return -1;
         }
-        if (entry) {
-            std::vector<LibraryMember> members;
-            list(&members);
-            *entry = members[static_cast<size_t>(n)].entry;
-        }
+        if (entry) *entry = entry_of(files_[static_cast<size_t>(n)]);
         return 0;
     }
 
