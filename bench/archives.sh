@@ -1,5 +1,6 @@
-# Archives: listing and extracting a zip of 100,000 small entries and a zip of about 1 GiB, and
-# packing trees into .zip and .tar.gz; tpfs against unzip, bsdtar, 7z, zip and tar.
+# Archives: listing and extracting a zip of 100,000 small entries and a zip of about 1 GiB,
+# cabinets of 20,000 small entries and of about 300 MB (read through the library helper), and
+# packing trees into .zip and .tar.gz; tpfs against unzip, bsdtar, 7z, cabextract, zip and tar.
 # Sourced by bench/run (bench/lib.sh is loaded). Needs about 6 GiB in $BENCH_TMP.
 set -euo pipefail
 
@@ -52,6 +53,25 @@ for set in small big; do
     fresh; measure "bsdtar -xf" bsdtar -xf "$zip" -C "$out"
     fresh; measure "7z x" 7z x -y -o"$out" "$zip"
     for theirs in "unzip -q" "bsdtar -xf" "7z x"; do row "cp -r, $label" "cp-ours" "$theirs"; done
+done
+
+# Cabinets (gcab, MS-ZIP): the first 20,000 small files (200 folders), and three big files.
+if [ ! -f "$dir/small.cab" ]; then
+    # One command line (about 440 KB of names): a cabinet is written whole by one gcab.
+    (cd "$small" && gcab -cz "$dir/small.cab" $(find $(printf 'd%d ' $(seq 0 199)) -type f | sort))
+fi
+[ -f "$dir/big.cab" ] || (cd "$big" && gcab -cz "$dir/big.cab" part1.txt part2.txt part3.txt)
+for set in small big; do
+    cab=$dir/$set.cab
+    label="cab of $( [ $set = small ] && echo '20k entries' || echo '300 MB')"
+    fresh; measure "ls-ours" "$TPFS" ls -R "$cab/"
+    fresh; measure "cabextract -l" cabextract -l "$cab"
+    fresh; measure "7z l" 7z l "$cab"
+    for theirs in "cabextract -l" "7z l"; do row "ls -R, $label" "ls-ours" "$theirs"; done
+    fresh; measure "cp-ours" "$TPFS" cp -r "$cab/" "$out"
+    fresh; measure "cabextract -q" cabextract -q -d "$out" "$cab"
+    fresh; measure "7z x" 7z x -y -o"$out" "$cab"
+    for theirs in "cabextract -q" "7z x"; do row "cp -r, $label" "cp-ours" "$theirs"; done
 done
 
 for set in small pack-big; do
