@@ -84,6 +84,6 @@ class HelperFields {
 bool helper_send(int fd, const HelperMessage& m);
 // Reads one frame; false (errno set; 0 bytes at a clean end: ECONNRESET) when the peer is gone or
 // the frame is larger than `limit`.
-bool helper_receive(int fd, HelperFields* out, uint32_t limit = 64u << 20);
+bool helper_receive(int fd, HelperFields* out, uint32_t limit = 1u << 30);
 
 } // namespace tp::fs

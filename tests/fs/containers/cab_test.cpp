@@ -71,6 +71,30 @@ TEST(Cab, IsReadOnlyAndRefusesForeignFiles) {
     file_close(&f);
 }
 
+// Without its helper program a library-backed class opens nothing, and says why.
+TEST(Cab, WithoutTheHelperProgramTheCabinetStaysClosed) {
+    TP_REQUIRE_TOOL("gcab");
+    ContainerRoot root;
+    TempDir dir;
+    write_file(dir / "a.txt", "a");
+    must_run({"gcab", "-c", (dir / "a.cab").string(), "a.txt"}, dir.str());
+    const std::string saved = std::getenv("TP_LIBHELPER") ? std::getenv("TP_LIBHELPER") : "";
+    setenv("TP_LIBHELPER", (dir / "no-such-helper").c_str(), 1);
+    {
+        ScopedDiagnostics said;
+        FSDriver* d = mount(&root.root, (dir / "a.cab").string());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->cls, &kHostClass);
+        driver_release(&d);
+        EXPECT_NE(said.text().find("cab: " + (dir / "a.cab").string() +
+                                   ": cannot start the helper program (No such file or directory)\n"),
+                  std::string::npos)
+            << said.text();
+    }
+    setenv("TP_LIBHELPER", saved.c_str(), 1);
+    EXPECT_EQ(read_container(&root.root, (dir / "a.cab").string()), (TreeMap{{"a.txt", "a"}}));
+}
+
 // One damaged byte in the middle of the cabinet: in the third data block, inside a.bin, whose
 // data begins in that block after the end of p.bin. libmspack finds the damage by the block's
 // checksum. p.bin and a.bin fail; a.bin used to be cut from the next block instead, without a
