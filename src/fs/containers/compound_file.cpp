@@ -28,11 +28,11 @@ bool compound_file_header(FSFile* file, uint8_t (*root_class)[16]) {
     const uint32_t directory = le32(h + 0x30); // the first sector of the directory
     const int64_t at = (int64_t{directory} + 1) << shift;
     if (directory >= 0xFFFFFFFA || (length >= 0 && at + 128 > length)) return false;
-    // The chains that begin in the header (mini FAT, extra FAT sectors) begin inside the file or
-    // are empty.
+    // The chains that begin in the header (mini FAT, extra FAT sectors) begin inside the file (a
+    // last sector may be cut short) or are empty.
     for (const uint32_t first : {le32(h + 0x3C), le32(h + 0x44)}) {
         if (first >= 0xFFFFFFFE) continue; // none
-        if (first >= 0xFFFFFFFA || (length >= 0 && ((int64_t{first} + 2) << shift) > length)) return false;
+        if (first >= 0xFFFFFFFA || (length >= 0 && ((int64_t{first} + 1) << shift) >= length)) return false;
     }
     if (!root_class) return true;
     unsigned char root[128];
