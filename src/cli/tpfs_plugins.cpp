@@ -32,7 +32,8 @@ std::string program_folder() {
 // mostly from trial mounts of files of other kinds, and are left out.
 void print_diagnostic(const char* class_name, const std::string& text, void*) {
     for (const FSDriverClass* cls : {&kCabClass, &kMsiClass, &kWinssClass, &kRarClass, &kWcxClass})
-        if (std::strcmp(cls->name, class_name) == 0) std::fprintf(stderr, "tpfs: %s: %s\n", class_name, text.c_str());
+        if (std::strcmp(cls->name, class_name) == 0)
+            std::fprintf(stderr, "tpfs: %s: %s\n", class_name, text.c_str());
 }
 
 } // namespace

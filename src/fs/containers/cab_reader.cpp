@@ -48,7 +48,8 @@ FSEntry entry_of(const mscabd_file* f) {
     e.name = cab_name(f);
     // The attribute bits a cabinet shares with Windows; 0x40 (run after extraction) and 0x80
     // (UTF-8 name) are the format's own.
-    e.attributes = static_cast<uint32_t>(f->attribs) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
+    e.attributes =
+        static_cast<uint32_t>(f->attribs) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
     e.size = f->length;
     e.ctime = e.atime = e.mtime = cab_time(f);
     return e;
@@ -103,8 +104,7 @@ class CabReader final : public LibraryReader {
     void test(const std::vector<LibraryMember>& members, std::vector<std::string>* failures) override {
         for (size_t i = 0; i < files_.size(); ++i) {
             const int error = write_member(static_cast<int64_t>(i), "/dev/null");
-            if (error != 0)
-                failures->push_back(members[i].entry.name + ": " + error_text(error));
+            if (error != 0) failures->push_back(members[i].entry.name + ": " + error_text(error));
         }
     }
 
@@ -123,11 +123,16 @@ class CabReader final : public LibraryReader {
 
     static std::string error_text(int error) {
         switch (error) {
-        case MSPACK_ERR_CHECKSUM: return "checksum error";
-        case MSPACK_ERR_DECRUNCH: return "error in the compressed data";
-        case MSPACK_ERR_DATAFORMAT: return "error in the cabinet's data format";
-        case MSPACK_ERR_READ: return "the cabinet ends early";
-        default: return "cannot be extracted (libmspack error " + std::to_string(error) + ")";
+        case MSPACK_ERR_CHECKSUM:
+            return "checksum error";
+        case MSPACK_ERR_DECRUNCH:
+            return "error in the compressed data";
+        case MSPACK_ERR_DATAFORMAT:
+            return "error in the cabinet's data format";
+        case MSPACK_ERR_READ:
+            return "the cabinet ends early";
+        default:
+            return "cannot be extracted (libmspack error " + std::to_string(error) + ")";
         }
     }
 

@@ -23,7 +23,8 @@ bool compound_file_header(FSFile* file, uint8_t (*root_class)[16]) {
     unsigned char h[512];
     if (!library_read_at(file, 0, h, sizeof h) || std::memcmp(h, kMagic, sizeof kMagic) != 0) return false;
     const uint32_t byte_order = le16(h + 0x1C), shift = le16(h + 0x1E), mini_shift = le16(h + 0x20);
-    if (byte_order != 0xFFFE || shift < 7 || shift > 16 || mini_shift == 0 || mini_shift > shift) return false;
+    if (byte_order != 0xFFFE || shift < 7 || shift > 16 || mini_shift == 0 || mini_shift > shift)
+        return false;
     const int64_t length = file->ops->length(file);
     const uint32_t directory = le32(h + 0x30); // the first sector of the directory
     const int64_t at = (int64_t{directory} + 1) << shift;

@@ -56,7 +56,8 @@ std::string shown_path(const LibraryState* st) {
 // A helper call that did not come back: says which library ended on what, and how.
 void report_lost(const LibraryState* st, const std::string& what, const char* doing) {
     container_diagnostic(st->kind->name, what + ": " + st->kind->library + " crashed " + doing + " (" +
-                                             (st->helper ? st->helper->failure() : std::string("ended")) + ")");
+                                             (st->helper ? st->helper->failure() : std::string("ended")) +
+                                             ")");
 }
 
 // Starts a helper and opens the container in it; `members`, when given, receives the listing.
@@ -107,7 +108,8 @@ bool ensure_helper(LibraryState* st) {
 }
 
 // A call for a member: -1 (errno set, the reason reported) unless the helper answered 0.
-int member_call(LibraryState* st, const std::string& shown, const HelperMessage& request, HelperFields* reply) {
+int member_call(LibraryState* st, const std::string& shown, const HelperMessage& request,
+                HelperFields* reply) {
     const int status = st->helper->call(request, reply);
     if (status == 0) return 0;
     if (status < 0) {

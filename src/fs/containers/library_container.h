@@ -55,7 +55,7 @@ struct LibraryState : ContainerState {
     const LibraryKind* kind;
     FSFile* local = nullptr; // the local copy (one reference), open while mounted
     std::string local_path;
-    bool local_is_copy = false; // the copy is removed at unmount
+    bool local_is_copy = false;            // the copy is removed at unmount
     std::unique_ptr<LibraryHelper> helper; // with the container open; nullptr after a failure
     int helper_starts = 0;                 // so that streams of an earlier helper know it is gone
     std::vector<std::string> links;        // by member: a link's target text, "" for the others
@@ -74,10 +74,10 @@ int library_test(FSDriver* d);
 bool library_read_at(FSFile* f, int64_t offset, void* buf, size_t n);
 
 // The record of one of the five classes: the read-only slots they share plus their own.
-constexpr FSDriverClass
-library_class(const char* name, uint32_t capabilities,
-              FSDriver* (*mount_path)(FSRoot*, FSDriver*, const std::string&, int, const std::string&),
-              FSDriver* (*mount_file)(FSFile*)) {
+constexpr FSDriverClass library_class(const char* name, uint32_t capabilities,
+                                      FSDriver* (*mount_path)(FSRoot*, FSDriver*, const std::string&, int,
+                                                              const std::string&),
+                                      FSDriver* (*mount_file)(FSFile*)) {
     FSDriverClass c{
         .capabilities = capabilities, .name = name, .extension = name, .separator = '/', .unix_mode = false};
     c.mount_path = mount_path;

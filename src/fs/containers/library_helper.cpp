@@ -147,7 +147,8 @@ int LibraryHelper::call(const HelperMessage& request, HelperFields* reply, const
             const std::string name = f.text();
             const int64_t count = f.i64();
             const int answer = progress ? progress(name, count) : 1;
-            if (!f.ok() || !helper_send(fd_, HelperMessage(HelperOp::Answer).u32(static_cast<uint32_t>(answer))))
+            if (!f.ok() ||
+                !helper_send(fd_, HelperMessage(HelperOp::Answer).u32(static_cast<uint32_t>(answer))))
                 return lost(true);
             continue;
         }

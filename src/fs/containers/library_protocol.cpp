@@ -74,7 +74,10 @@ HelperMessage& HelperMessage::text(const std::string& s) {
 }
 
 HelperMessage& HelperMessage::entry(const FSEntry& e) {
-    u8(e.unix_layout).u32(e.attributes).i64(static_cast<int64_t>(e.device)).i64(static_cast<int64_t>(e.inode));
+    u8(e.unix_layout)
+        .u32(e.attributes)
+        .i64(static_cast<int64_t>(e.device))
+        .i64(static_cast<int64_t>(e.inode));
     u32(e.mode).u32(e.link_count).u32(e.user_id).u32(e.group_id).i64(static_cast<int64_t>(e.special_device));
     i64(e.size).i64(e.ctime).i64(e.atime).i64(e.mtime).text(e.name).u8(e.link_to_folder);
     return *this;

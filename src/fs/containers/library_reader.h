@@ -42,11 +42,13 @@ class LibraryReader {
 // the library refuses the file) on failure.
 std::unique_ptr<LibraryReader> open_cab_reader(const std::string& path, std::vector<LibraryMember>* members);
 std::unique_ptr<LibraryReader> open_msi_reader(const std::string& path, std::vector<LibraryMember>* members);
-std::unique_ptr<LibraryReader> open_winss_reader(const std::string& path, std::vector<LibraryMember>* members);
+std::unique_ptr<LibraryReader> open_winss_reader(const std::string& path,
+                                                 std::vector<LibraryMember>* members);
 std::unique_ptr<LibraryReader> open_rar_reader(const std::string& path, std::vector<LibraryMember>* members);
 // Loads the plug-ins at `plugins` (in that order) and opens the archive with the first that takes it.
-std::unique_ptr<LibraryReader> open_wcx_reader(const std::string& path, const std::vector<std::string>& plugins,
-                                               bool streaming, std::vector<LibraryMember>* members);
+std::unique_ptr<LibraryReader> open_wcx_reader(const std::string& path,
+                                               const std::vector<std::string>& plugins, bool streaming,
+                                               std::vector<LibraryMember>* members);
 
 // Serves one client on the socket `fd` until it goes away: the helper program's whole work.
 void library_serve(int fd);

@@ -87,13 +87,16 @@ HelperMessage pack(int fd, HelperFields& in) {
     if (!in.ok()) return failed(EPROTO);
     WcxPluginPtr p = wcx_load_plugin(plugin);
     if (!p) return failed(ENOENT);
-    const int r = wcx_pack(p.get(), target, folder, names, [fd](const std::string& name, int64_t count) {
-        HelperFields answer;
-        if (!helper_send(fd, HelperMessage(HelperOp::Progress).text(name).i64(count)) ||
-            !helper_receive(fd, &answer) || answer.op() != HelperOp::Answer)
-            return 0;
-        return static_cast<int>(answer.u32());
-    }, scratch);
+    const int r = wcx_pack(
+        p.get(), target, folder, names,
+        [fd](const std::string& name, int64_t count) {
+            HelperFields answer;
+            if (!helper_send(fd, HelperMessage(HelperOp::Progress).text(name).i64(count)) ||
+                !helper_receive(fd, &answer) || answer.op() != HelperOp::Answer)
+                return 0;
+            return static_cast<int>(answer.u32());
+        },
+        scratch);
     return r == 0 ? done() : failed(errno);
 }
 

@@ -129,8 +129,8 @@ class MsiReader final : public LibraryReader {
 std::unique_ptr<LibraryReader> open_msi_reader(const std::string& path, std::vector<LibraryMember>* members) {
     auto reader = std::make_unique<MsiReader>();
     GError* error = nullptr;
-    reader->db =
-        GObjectRef<LibmsiDatabase>(libmsi_database_new(path.c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, &error));
+    reader->db = GObjectRef<LibmsiDatabase>(
+        libmsi_database_new(path.c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, &error));
     g_clear_error(&error);
     GObjectRef<LibmsiQuery> q = reader->db ? run_query(reader->db.get()) : GObjectRef<LibmsiQuery>();
     if (!q) {

@@ -18,7 +18,8 @@ bool rar_marker(FSFile* file) {
     std::vector<char> head(128 * 1024);
     if (file->ops->seek(file, 0, kSeekSet) != 0) return false;
     size_t got = 0;
-    for (int64_t r; got < head.size() && (r = file->ops->read(file, head.data() + got, head.size() - got)) > 0;)
+    for (int64_t r;
+         got < head.size() && (r = file->ops->read(file, head.data() + got, head.size() - got)) > 0;)
         got += static_cast<size_t>(r);
     return std::search(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(got), kMarker,
                        kMarker + std::strlen(kMarker)) != head.begin() + static_cast<std::ptrdiff_t>(got);

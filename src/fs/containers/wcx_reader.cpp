@@ -33,8 +33,9 @@ class WcxReader final : public LibraryReader {
 
 } // namespace
 
-std::unique_ptr<LibraryReader> open_wcx_reader(const std::string& path, const std::vector<std::string>& plugins,
-                                               bool streaming, std::vector<LibraryMember>* members) {
+std::unique_ptr<LibraryReader> open_wcx_reader(const std::string& path,
+                                               const std::vector<std::string>& plugins, bool streaming,
+                                               std::vector<LibraryMember>* members) {
     wcx_set_streaming(streaming);
     auto reader = std::make_unique<WcxReader>();
     std::vector<WcxPlugin*> list;

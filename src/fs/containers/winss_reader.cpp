@@ -86,7 +86,8 @@ class WinssStream final : public MemberStream {
 };
 
 std::unique_ptr<MemberStream> WinssReader::open_member(int64_t n) {
-    GsfInput* in = n >= 0 && static_cast<size_t>(n) < streams.size() ? streams[static_cast<size_t>(n)] : nullptr;
+    GsfInput* in =
+        n >= 0 && static_cast<size_t>(n) < streams.size() ? streams[static_cast<size_t>(n)] : nullptr;
     if (!in) {
         errno = ENOENT;
         return nullptr;
@@ -104,7 +105,8 @@ std::unique_ptr<MemberStream> WinssReader::open_member(int64_t n) {
 
 } // namespace
 
-std::unique_ptr<LibraryReader> open_winss_reader(const std::string& path, std::vector<LibraryMember>* members) {
+std::unique_ptr<LibraryReader> open_winss_reader(const std::string& path,
+                                                 std::vector<LibraryMember>* members) {
     auto reader = std::make_unique<WinssReader>();
     GError* error = nullptr;
     GsfInput* in = gsf_input_stdio_new(path.c_str(), &error);

@@ -112,7 +112,8 @@ TEST_F(Wcx, FaultingPlugInLeavesNothingBehind) {
 // A plug-in that kills the process it runs in takes only the helper along: that member fails with
 // a message, and the next member is read through a fresh helper.
 TEST_F(Wcx, PlugInThatKillsItsProcessFailsOneMember) {
-    write_tpw(dir / "k.tpw", {{"good.txt", "good"}, {"kill.bin", std::string(9000, 'k')}, {"after.txt", "after"}});
+    write_tpw(dir / "k.tpw",
+              {{"good.txt", "good"}, {"kill.bin", std::string(9000, 'k')}, {"after.txt", "after"}});
     FSDriver* d = mount(&root.root, (dir / "k.tpw").string());
     ASSERT_TRUE(d);
     ASSERT_EQ(d->cls, &kWcxClass);
@@ -136,7 +137,8 @@ TEST_F(Wcx, PlugInThatKillsItsProcessFailsOneMember) {
     EXPECT_EQ(errno, EIO);
     EXPECT_EQ(read_file(dir / "out" / "p.tpw"), "previous");
     EXPECT_EQ(count_under(dir / "out"), 1u);
-    EXPECT_NE(said.text().find((dir / "out" / "p.tpw").string() + ": the packer plug-in crashed while packing ("),
+    EXPECT_NE(said.text().find((dir / "out" / "p.tpw").string() +
+                               ": the packer plug-in crashed while packing ("),
               std::string::npos)
         << said.text();
 }
