@@ -1,5 +1,5 @@
-// CTarvelMenuHandler_Frame: the frame's menu handler, pushed on the main frame (second in the
-// route of CCommandRouter). It carries out the shell commands that act on the frame itself:
+// CTarvelMenuHandler_Frame: the frame's menu handler, second in the route of CCommandRouter (the
+// frame holds it; it is not pushed on the frame, so that it reaches nothing of the frame's own). It carries out the shell commands that act on the frame itself:
 // `view_fullscreen`, `statusbar`, and the special-folder menu `folder` with its entries
 // "menu0".."menu19".
 #pragma once

@@ -33,6 +33,17 @@ CTwoPanes* CMDIFrame::ActivePair() {
     return active_;
 }
 
+wxWindow* CMDIFrame::ClosableChild() {
+    wxMDIChildFrame* child = GetActiveChild();
+    return child && !dynamic_cast<CMDIChild*>(child) ? child : nullptr;
+}
+
+bool CMDIFrame::TryBefore(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_MENU || event.GetEventType() == wxEVT_UPDATE_UI)
+        return wxMDIParentFrame::TryBefore(event);
+    return wxDocMDIParentFrame::TryBefore(event);
+}
+
 void CMDIFrame::ChildActivated(CMDIChild* child) {
     active_ = child;
     Router().set_viewer_panel(child->ViewerPanel());

@@ -23,6 +23,11 @@ class CMDIFrame : public wxDocMDIParentFrame, public CTarvelFrame {
 
   protected:
     CTwoPanes* ActivePair() override;
+    wxWindow* ClosableChild() override;
+    // Commands take the frame's route (CCommandRouter), in which the document manager comes
+    // after the panes and the frame's own table; the document frame would offer it every
+    // command first.
+    bool TryBefore(wxEvent& event) override;
 
   private:
     explicit CMDIFrame(wxDocManager* manager);

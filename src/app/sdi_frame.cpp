@@ -14,6 +14,11 @@ CSDIFrame::~CSDIFrame() {
     DestroyChildren();
 }
 
+bool CSDIFrame::TryBefore(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_MENU || event.GetEventType() == wxEVT_UPDATE_UI) return wxFrame::TryBefore(event);
+    return wxDocParentFrame::TryBefore(event);
+}
+
 CSDIFrame* CSDIFrame::Create(wxTarvelModule& module) {
     auto* frame = new CSDIFrame(module.doc_manager());
     frame->SetupFrame(false, frame);

@@ -17,6 +17,10 @@ class CSDIFrame : public wxDocParentFrame, public CTarvelFrame, public CTwoPanes
 
   protected:
     CTwoPanes* ActivePair() override { return this; }
+    // Commands take the frame's route (CCommandRouter), in which the document manager comes
+    // after the panes and the frame's own table; the document frame would offer it every
+    // command first.
+    bool TryBefore(wxEvent& event) override;
 
   private:
     explicit CSDIFrame(wxDocManager* manager);

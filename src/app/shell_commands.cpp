@@ -1,6 +1,7 @@
 #include "app/shell_commands.h"
 
 #include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -9,18 +10,23 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/about_box.h"
+#include "app/pane_host.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "engine/command_line.h"
+#include "panes/drive_monitor.h"
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"
+#include "platform/desktop_tools.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
 
 using tp::app::command_id;
 using tp::engine::catalogue_text;
+using tp::platform::DesktopTool;
 using tp::platform::SessionAction;
 
 namespace {
@@ -84,6 +90,54 @@ std::string help_document() {
     return {};
 }
 
+// The commands that start one of the desktop's tools.
+struct DesktopToolEntry {
+    const char* command;
+    DesktopTool tool;
+};
+constexpr DesktopToolEntry kDesktopTools[] = {
+    {"help_update", DesktopTool::SoftwareUpdates}, {"network_map", DesktopTool::MapNetworkDrive},
+    {"network_unmap", DesktopTool::UnmapNetworkDrive}, {"disk_format", DesktopTool::FormatDrive},
+    {"disk_copy", DesktopTool::CopyDisk},
+};
+
+// The drives on a block device, for the choice of the drive to format.
+std::vector<tp::platform::Volume> block_drives() {
+    std::vector<tp::platform::Volume> drives;
+    if (!has_module()) return drives;
+    for (const tp::platform::Volume& v : module().drives().Volumes())
+        if (v.source.rfind("/dev/", 0) == 0) drives.push_back(v);
+    return drives;
+}
+
+// The block device of the drive that holds the active pane's folder, or "".
+std::string active_device() {
+    CPaneHost* host = CPaneHost::Active();
+    if (!host || !host->HostPaneOnDisk(true)) return {};
+    const std::vector<tp::platform::Volume> drives = block_drives();
+    const tp::platform::Volume* v = tp::platform::volume_of(drives, host->HostPaneFolder(true).utf8_string());
+    return v ? v->source : std::string();
+}
+
+// Asks for the drive to format, the active pane's drive chosen first. False when cancelled.
+bool ask_drive_to_format(std::string& device) {
+    const std::vector<tp::platform::Volume> drives = block_drives();
+    if (drives.empty()) return true; // the tool offers the devices itself
+    wxArrayString choices;
+    int selected = 0;
+    const std::string active = active_device();
+    for (const tp::platform::Volume& v : drives) {
+        const wxString name = wxString::FromUTF8(v.name.empty() ? v.mount_point : v.name);
+        if (v.source == active) selected = static_cast<int>(choices.size());
+        choices.push_back(wxString::Format("%s (%s)", name, wxString::FromUTF8(v.source)));
+    }
+    wxSingleChoiceDialog dlg(wxTheApp->GetTopWindow(), catalogue_text(33), tp::engine::kAppName, choices);
+    dlg.SetSelection(selected);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    device = drives[static_cast<size_t>(dlg.GetSelection())].source;
+    return true;
+}
+
 } // namespace
 
 CShellCommands::CShellCommands() {
@@ -102,6 +156,8 @@ CShellCommands::CShellCommands() {
     Bind(wxEVT_MENU, &CShellCommands::OnFindPath, this, command_id("cmd_find_path"));
     for (const ShutdownEntry& e : kShutdown) Bind(wxEVT_MENU, &CShellCommands::OnShutdown, this, command_id(e.command));
     Bind(wxEVT_MENU, &CShellCommands::OnRunAdmin, this, command_id("runadmin"));
+    Bind(wxEVT_MENU, &CShellCommands::OnAbout, this, wxID_ABOUT);
+    for (const DesktopToolEntry& e : kDesktopTools) Bind(wxEVT_MENU, &CShellCommands::OnDesktopTool, this, command_id(e.command));
     for (int i = 0; i <= 7; ++i)
         Bind(wxEVT_UPDATE_UI, &CShellCommands::OnUpdateDisabled, this, command_id(wxString::Format("disable%d", i)));
 }
@@ -197,6 +253,25 @@ void CShellCommands::OnShutdown(wxCommandEvent& e) {
 
 void CShellCommands::OnRunAdmin(wxCommandEvent&) {
     if (has_module()) module().check_elevation();
+}
+
+void CShellCommands::OnAbout(wxCommandEvent&) { tp::app::show_about_box(wxTheApp->GetTopWindow()); }
+
+void CShellCommands::OnDesktopTool(wxCommandEvent& e) {
+    for (const DesktopToolEntry& entry : kDesktopTools) {
+        if (command_id(entry.command) != e.GetId()) continue;
+        std::string device;
+        if (entry.tool == DesktopTool::FormatDrive && !ask_drive_to_format(device)) return;
+        if (entry.tool == DesktopTool::CopyDisk) device = active_device();
+        if (tp::platform::start_desktop_tool(entry.tool, device) == 0) return;
+        // None of the desktops' tools is installed: the message names what was looked for.
+        const int error = errno;
+        wxString programs;
+        for (const std::string& p : tp::platform::desktop_tool_programs(entry.tool))
+            programs += (programs.empty() ? "" : ", ") + wxString::FromUTF8(p);
+        error_box(wxString::Format(catalogue_text(313), programs) + "\n\n" + wxString::FromUTF8(std::strerror(error)));
+        return;
+    }
 }
 
 void CShellCommands::OnUpdateDisabled(wxUpdateUIEvent& e) { e.Enable(false); }

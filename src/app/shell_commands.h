@@ -1,7 +1,8 @@
 // CShellCommands: the application's own command table (the last stage of the command route):
 // help and web commands, exit, clearing the temporary and download folders, starting a new
 // instance, launching the browser and e-mail client, the search-path dialog, the shutdown
-// commands, the elevated restart, and the update handlers that keep "disable0".."disable7" off.
+// commands, the elevated restart, the About box, the desktop's tools (updates, network shares,
+// formatting and copying disks), and the update handlers that keep "disable0".."disable7" off.
 #pragma once
 
 #include <wx/event.h>
@@ -24,5 +25,7 @@ class CShellCommands : public wxEvtHandler {
     void OnFindPath(wxCommandEvent&);
     void OnShutdown(wxCommandEvent&);
     void OnRunAdmin(wxCommandEvent&);
+    void OnAbout(wxCommandEvent&);
+    void OnDesktopTool(wxCommandEvent&);
     void OnUpdateDisabled(wxUpdateUIEvent&);
 };

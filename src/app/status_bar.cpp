@@ -12,6 +12,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/pane_host.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
@@ -83,8 +84,6 @@ CStatusBar::CStatusBar(wxFrame* frame, wxWindowID id, bool show_folder)
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnPlainText, this, command_id("clipboard_plaintext"));
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnTime, this, command_id("clipboard_time"));
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnTime, this, command_id("clipboard_date"));
-    // The text viewer shows the clipboard ("clp") once it exists.
-    frame_->Bind(wxEVT_UPDATE_UI, &CStatusBar::OnUpdateShow, this, command_id("clipboard_show"));
 
     watch_ = std::make_shared<Watch>();
     watch_->bar = this;
@@ -108,7 +107,6 @@ CStatusBar::~CStatusBar() {
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnPlainText, this, command_id("clipboard_plaintext"));
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnTime, this, command_id("clipboard_time"));
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnTime, this, command_id("clipboard_date"));
-    frame_->Unbind(wxEVT_UPDATE_UI, &CStatusBar::OnUpdateShow, this, command_id("clipboard_show"));
 }
 
 void CStatusBar::RequestClipboard() {
@@ -187,26 +185,41 @@ void CStatusBar::OnMotion(wxMouseEvent& event) {
 }
 
 void CStatusBar::OnSaveAs(wxCommandEvent&) {
-    wxClipboardLocker lock;
-    if (!lock) return;
+    // The contents are taken first: the clipboard is not held while the user picks a file.
     wxTextDataObject text;
     wxBitmapDataObject bitmap;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(text)) {
-        const wxString file = wxFileSelector(wxString(), wxString(), "clipboard.txt", "txt", "*.txt",
-                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
-        if (!file.empty()) {
-            wxFile out;
-            if (!out.Create(file, true) || !out.Write(text.GetText(), wxConvUTF8))
-                wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName,
-                             wxOK | wxICON_ERROR, frame_);
+    bool has_text = false, has_bitmap = false;
+    {
+        wxClipboardLocker lock;
+        if (!!lock) {
+            has_text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(text);
+            has_bitmap = !has_text && wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(bitmap);
         }
-    } else if (wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(bitmap)) {
-        const wxString file = wxFileSelector(wxString(), wxString(), "clipboard.png", "png", "*.png",
-                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
-        if (!file.empty() && !bitmap.GetBitmap().SaveFile(file, wxBITMAP_TYPE_PNG))
-            wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName,
-                         wxOK | wxICON_ERROR, frame_);
     }
+    if (!has_text && !has_bitmap) {
+        wxMessageBox(_("The clipboard holds neither text nor a picture to save."), tp::engine::kAppName,
+                     wxOK | wxICON_INFORMATION, frame_);
+        return;
+    }
+    // Offered in the active pane's folder when that is on the disk.
+    CPaneHost* host = CPaneHost::Active();
+    const wxString folder = host && host->HostPaneOnDisk(true) ? host->HostPaneFolder(true) : wxString();
+    const wxString title = _("Save Clipboard As");
+    const wxString file = has_text ? wxFileSelector(title, folder, "clipboard.txt", "txt", "*.txt",
+                                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_)
+                                   : wxFileSelector(title, folder, "clipboard.png", "png", "*.png",
+                                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT, frame_);
+    if (file.empty()) return;
+    bool written;
+    if (has_text) {
+        wxFile out;
+        written = out.Create(file, true) && out.Write(text.GetText(), wxConvUTF8) && out.Close();
+    } else {
+        written = bitmap.GetBitmap().SaveFile(file, wxBITMAP_TYPE_PNG);
+    }
+    if (!written)
+        wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName, wxOK | wxICON_ERROR,
+                     frame_);
 }
 
 void CStatusBar::OnClear(wxCommandEvent&) {
@@ -230,8 +243,4 @@ void CStatusBar::OnTime(wxCommandEvent& event) {
     const wxString text = event.GetId() == command_id("clipboard_time") ? now.FormatTime() : now.FormatDate();
     wxClipboardLocker lock;
     if (!!lock) wxTheClipboard->SetData(new wxTextDataObject(text));
-}
-
-void CStatusBar::OnUpdateShow(wxUpdateUIEvent& e) {
-    e.Enable(false);
 }

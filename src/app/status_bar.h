@@ -48,7 +48,6 @@ class CStatusBar : public wxStatusBar {
     void OnClear(wxCommandEvent&);
     void OnPlainText(wxCommandEvent&);
     void OnTime(wxCommandEvent&);
-    void OnUpdateShow(wxUpdateUIEvent&);
 
     wxFrame* frame_;
     bool show_folder_;

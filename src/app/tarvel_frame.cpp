@@ -12,6 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <gdk/gdk.h>
+
 #include "app/accelerators.h"
 #include "app/command_router.h"
 #include "app/favorites.h"
@@ -21,6 +23,7 @@
 #include "app/tarvel_module.h"
 #include "app/task_bar_icon.h"
 #include "app/two_panes.h"
+#include "app/unbuilt_commands.h"
 #include "app/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
@@ -71,7 +74,8 @@ CTarvelFrame::CTarvelFrame(wxFrame* frame) : frame_(frame) {}
 CTarvelFrame::~CTarvelFrame() {
     frame_->Hide();
     if (router_) frame_->PopEventHandler(true);
-    if (menu_handler_) frame_->PopEventHandler(true);
+    // The chain link is one-way: undone before either handler goes.
+    if (menu_handler_) menu_handler_->SetNextHandler(nullptr);
     if (has_module() && module().main_frame() == frame_) {
         module().set_main_frame(nullptr);
         // The tray icon keeps a hidden window of its own: with it the program would outlive the
@@ -102,13 +106,17 @@ void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
     if (m.store()) m.store()->read("/WndPos/EnableStatusbar", status_shown);
     status_bar_->Show(status_shown);
 
-    menu_handler_ = new CTarvelMenuHandler_Frame(frame_, [this](const wxString& folder) {
+    menu_handler_ = std::make_unique<CTarvelMenuHandler_Frame>(frame_, [this](const wxString& folder) {
         if (CTwoPanes* p = ActivePair(); p && p->Panel())
             p->Panel()->OpenInPane(p->Panel()->GetActiveSide(), folder);
     });
-    frame_->PushEventHandler(menu_handler_);
+    // The commands nothing carries out yet come right after the menu handler, in its stage of
+    // the route. Neither is pushed on the frame: a pushed handler's chain would reach the frame's
+    // own table there, ahead of the panes.
+    unbuilt_ = std::make_unique<CUnbuiltCommands>();
+    menu_handler_->SetNextHandler(unbuilt_.get());
     router_ = new CCommandRouter(frame_);
-    router_->set_menu_handler(menu_handler_);
+    router_->set_menu_handler(menu_handler_.get());
     router_->set_doc_manager(m.doc_manager());
     frame_->PushEventHandler(router_);
 
@@ -132,6 +140,8 @@ void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
     frame_->Bind(wxEVT_MOVE, &CTarvelFrame::OnGeometry, this);
     frame_->Bind(wxEVT_MENU, &CTarvelFrame::OnIconizeCommand, this, wxID_ICONIZE_FRAME);
     frame_->Bind(wxEVT_MENU, &CTarvelFrame::OnWindowTwinpane, this, command_id("window_twinpane"));
+    frame_->Bind(wxEVT_MENU, &CTarvelFrame::OnCloseCommand, this, wxID_CLOSE);
+    frame_->Bind(wxEVT_UPDATE_UI, &CTarvelFrame::OnUpdateCloseCommand, this, wxID_CLOSE);
     m.set_main_frame(frame_);
     // The settings switch (export, store change) writes the window state of the frame alive then.
     static bool saver_added = false;
@@ -278,6 +288,12 @@ void CTarvelFrame::OnWindowTwinpane(wxCommandEvent&) {
     CTaskBarIcon::RestoreMainWindow();
 }
 
+void CTarvelFrame::OnCloseCommand(wxCommandEvent&) {
+    if (wxWindow* child = ClosableChild()) child->Close();
+}
+
+void CTarvelFrame::OnUpdateCloseCommand(wxUpdateUIEvent& e) { e.Enable(ClosableChild() != nullptr); }
+
 void CTarvelFrame::OnClose(wxCloseEvent& event) {
     wxTarvelModule& m = module();
     if (!m.exiting() && event.CanVeto()) {
@@ -319,13 +335,29 @@ void CTarvelFrame::OnActivate(wxActivateEvent& event) {
 }
 
 void CTarvelFrame::OnCharHook(wxKeyEvent& event) {
+    // Keys in a text field (a rename, the prompt) belong to the field.
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool in_text = wxDynamicCast(focus, wxTextCtrl) || wxDynamicCast(focus, wxComboBox);
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
-        module().options().EnableEscCloses) {
-        // Escape in a text field (a rename, the prompt) belongs to the field.
-        wxWindow* focus = wxWindow::FindFocus();
-        if (!wxDynamicCast(focus, wxTextCtrl) && !wxDynamicCast(focus, wxComboBox)) {
-            frame_->Close();
-            return;
+        module().options().EnableEscCloses && !in_text) {
+        frame_->Close();
+        return;
+    }
+    // The toolkit names a key pressed with Shift by its unshifted key (Shift+8 on a US layout)
+    // and finds no table entry that names the character typed ('*' for Shift+*): such a key is
+    // looked up by its character, whatever key of the layout types it.
+    if (!in_text && event.ShiftDown()) {
+        const int typed = static_cast<int>(gdk_keyval_to_unicode(event.GetRawKeyCode()));
+        if (typed > ' ' && typed < 127 && typed != event.GetKeyCode() && !wxIsalnum(typed)) {
+            int flags = tp::engine::kAccelShift;
+            if (event.ControlDown()) flags |= tp::engine::kAccelCtrl;
+            if (event.AltDown()) flags |= tp::engine::kAccelAlt;
+            if (auto entry = tp::engine::find_binding(accelerators_, flags, typed)) {
+                wxCommandEvent command(wxEVT_MENU, entry->command);
+                command.SetEventObject(frame_);
+                frame_->HandleWindowEvent(command);
+                return;
+            }
         }
     }
     event.Skip();

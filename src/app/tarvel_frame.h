@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/command_table.h"
@@ -23,6 +24,7 @@ class CCommandRouter;
 class CStatusBar;
 class CTarvelMenuHandler_Frame;
 class CTwoPanes;
+class CUnbuiltCommands;
 namespace tp::engine {
 class CSettingsStore;
 }
@@ -68,6 +70,9 @@ class CTarvelFrame {
     void SetupFrame(bool close_instead_of_exit, CTwoPanes* pair);
     // The pair whose layout is saved and whose active pane takes the frame's folder commands.
     virtual CTwoPanes* ActivePair() = 0;
+    // The window that `wxID_CLOSE` (Ctrl+W where it closes a window) closes now: a viewer's
+    // window, never one that holds panes; null when there is none (the command is disabled).
+    virtual wxWindow* ClosableChild() { return nullptr; }
 
   private:
     void OnClose(wxCloseEvent& event);
@@ -77,10 +82,13 @@ class CTarvelFrame {
     void OnGeometry(wxEvent& event);
     void OnIconizeCommand(wxCommandEvent&);
     void OnWindowTwinpane(wxCommandEvent&);
+    void OnCloseCommand(wxCommandEvent&);
+    void OnUpdateCloseCommand(wxUpdateUIEvent&);
 
     wxFrame* frame_;
     CCommandRouter* router_ = nullptr;
-    CTarvelMenuHandler_Frame* menu_handler_ = nullptr;
+    std::unique_ptr<CTarvelMenuHandler_Frame> menu_handler_;
+    std::unique_ptr<CUnbuiltCommands> unbuilt_;
     CStatusBar* status_bar_ = nullptr;
     std::vector<tp::engine::AccelEntry> accelerators_;
     wxRect normal_rect_;

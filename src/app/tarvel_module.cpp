@@ -21,6 +21,7 @@
 
 #include "app/accelerators.h"
 #include "app/art_provider.h"
+#include "app/elevated_restart.h"
 #include "app/favorites.h"
 #include "app/fs_hooks.h"
 #include "app/mdi_frame.h"
@@ -408,6 +409,7 @@ void wxTarvelModule::OnExit_Done() {
     log_marker("exit2");
     if (loaded_ && store_) save_options();
     tray_icon_.reset();
+    elevated_restart_.reset();
     drives_.reset();
     popup_dp_.reset();
     popup_toolbars_.reset();
@@ -470,15 +472,12 @@ bool wxTarvelModule::switch_store(tp::engine::CSettingsStore::Kind kind) {
 
 bool wxTarvelModule::check_elevation() {
     if (tp::platform::is_elevated()) return true;
+    // One authentication at a time.
+    if (elevated_restart_ && elevated_restart_->Pending()) return false;
     save_options();
-    wxWindow* top = wxTheApp->GetTopWindow();
-    if (top) top->Hide();
     std::vector<std::string> argv = {tp::platform::executable_path()};
     for (int i = 1; i < wxTheApp->argc; ++i) argv.push_back(wxTheApp->argv[i].utf8_string());
-    if (tp::platform::restart_elevated(argv) == 0) {
-        if (top) wxPostEvent(top, wxCommandEvent(wxEVT_MENU, tp::app::command_id("exitnow")));
-    } else if (top) {
-        top->Show();
-    }
+    elevated_restart_ = std::make_unique<CElevatedRestart>();
+    elevated_restart_->Start(argv);
     return false;
 }

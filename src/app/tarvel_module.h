@@ -35,6 +35,7 @@
 #include "fs/fs.h"
 
 class CDriveMonitor;
+class CElevatedRestart;
 class CFavorites;
 class CPromptCommands;
 class CTaskBarIcon;
@@ -86,7 +87,8 @@ class wxTarvelModule : public wxModule, public CDPApp {
 
     // The elevation check: true when the program may go on with a command that needs
     // administrator rights. Otherwise it saves the options, starts the program again elevated
-    // and returns false; when that start succeeded the main window receives `exitnow`.
+    // and returns false; once the elevated copy runs the main window receives `exitnow`
+    // (CElevatedRestart); a dismissed or failed authentication leaves this copy running.
     bool check_elevation();
 
     const tp::engine::CommandLine& command_line() const { return command_line_; }
@@ -160,6 +162,7 @@ class wxTarvelModule : public wxModule, public CDPApp {
     wxEvtHandler* favorites_handler_ = nullptr;
     std::unique_ptr<CDriveMonitor> drives_;
     std::unique_ptr<CTaskBarIcon> tray_icon_;
+    std::unique_ptr<CElevatedRestart> elevated_restart_;
     std::vector<CTwoPanes*> pane_pairs_;
     wxFrame* main_frame_ = nullptr;
     wxBitmap icons_[6];

@@ -288,15 +288,19 @@ bool CPane::OpenPath(const wxString& path, bool report, const wxString& focus) {
                          wxOK | wxICON_ERROR, this);
         return false;
     }
+    ShowLocation(next.location(), !next.file_name().empty() ? next.file_name() : focus.utf8_string());
+    return true;
+}
+
+void CPane::ShowLocation(const tp::fs::FSLocation& location, const std::string& focus) {
     if (const PaneItem* item = doc_.cursor_item())
         history_.set_focus(item->is_parent() ? std::string() : item->name());
     StopMonitor();
-    location_.assign(next.location());
-    focus_name_ = !next.file_name().empty() ? next.file_name() : focus.utf8_string();
+    location_.assign(location);
+    focus_name_ = focus;
     doc_.clear();
     FolderChanged();
     Reread();
-    return true;
 }
 
 bool CPane::ChangeFolder(const std::string& relative) {

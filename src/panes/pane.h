@@ -85,6 +85,8 @@ class CPane : public wxPanel {
     // Opens an absolute path (a folder, or a file whose folder is shown with the cursor on it).
     // On failure the old folder stays; with `report` "Failed to open folder %s" is shown.
     bool OpenPath(const wxString& path, bool report = true, const wxString& focus = {});
+    // Shows another location (a copy of it is kept), the cursor to go on `focus`.
+    void ShowLocation(const tp::fs::FSLocation& location, const std::string& focus);
     // Moves by a relative path ("..", a folder name, a container file name, "/" for the root).
     bool ChangeFolder(const std::string& relative);
     // Up one folder; at the root, the drive choice when "UpToDrive" is on.
@@ -237,6 +239,7 @@ class CPane : public wxPanel {
     void OnCopyRow(wxCommandEvent&);
     void OnQuickKey(wxCommandEvent&);
     void OnClone(wxCommandEvent&);
+    void OnSwap(wxCommandEvent&);
     void OnToggle(wxCommandEvent&);
     void OnCompare(wxCommandEvent&);
     void OnExplorer(wxCommandEvent&);
@@ -252,6 +255,7 @@ class CPane : public wxPanel {
     void OnSelectMask(wxCommandEvent&);
     void OnToggleRow(wxCommandEvent&);
     void OnViewMode(wxCommandEvent&);
+    void OnListView(wxCommandEvent&);
     void OnModeTree(wxCommandEvent&);
     void OnInfo(wxCommandEvent&);
     void OnPulldown(wxCommandEvent&);

@@ -87,6 +87,7 @@ void CPane::BindCommands() {
     on("copy_cell", &CPane::OnCopyRow);
     on("quick_key", &CPane::OnQuickKey);
     on("panel_clone", &CPane::OnClone);
+    on("panel_swap", &CPane::OnSwap);
     on("toggle", &CPane::OnToggle);
     on("cmp_dir", &CPane::OnCompare);
     on("explorer", &CPane::OnExplorer);
@@ -118,6 +119,7 @@ void CPane::BindCommands() {
         on_id(id, &CPane::OnViewMode);
         Bind(wxEVT_UPDATE_UI, &CPane::OnUpdateViewMode, this, id);
     }
+    on("listview", &CPane::OnListView);
     on("mode_tree", &CPane::OnModeTree);
     Bind(wxEVT_UPDATE_UI, &CPane::OnUpdateTree, this, command_id("mode_tree"));
     on("pane_info", &CPane::OnInfo);
@@ -324,6 +326,20 @@ void CPane::OnClone(wxCommandEvent&) {
     opposite_->doc_.set_sort_flags(doc_.sort_flags());
     if (opposite_->view_mode_ != view_mode_) opposite_->SetViewMode(view_mode_);
     opposite_->OpenPath(wxString::FromUTF8(location_.path_text('/')), true, focus);
+}
+
+void CPane::OnSwap(wxCommandEvent&) {
+    if (!opposite_ || !location_.driver() || !opposite_->location_.driver()) return;
+    auto focus_of = [](const CPane* pane) {
+        const PaneItem* item = pane->doc_.cursor_item();
+        return item && !item->is_parent() ? item->name() : std::string();
+    };
+    const std::string mine = focus_of(this), theirs = focus_of(opposite_);
+    // Each pane takes the other's location as it is (an archive or a site stays open).
+    tp::fs::CDPFileSystem kept;
+    kept.assign(location_.location());
+    ShowLocation(opposite_->location_.location(), theirs);
+    opposite_->ShowLocation(kept.location(), mine);
 }
 
 void CPane::OnToggle(wxCommandEvent&) {
@@ -541,6 +557,11 @@ void CPane::OnToggleRow(wxCommandEvent& event) {
 void CPane::OnViewMode(wxCommandEvent& event) {
     const int id = event.GetId();
     SetViewMode(id == wxID_VIEW_LIST ? kViewBrief : (id == wxID_VIEW_DETAILS ? kViewFull : kViewThumbs));
+}
+
+void CPane::OnListView(wxCommandEvent&) {
+    // The icon toolbar's list button: between the detailed and the brief list.
+    SetViewMode(view_mode_ == kViewFull ? kViewBrief : kViewFull);
 }
 
 void CPane::OnUpdateViewMode(wxUpdateUIEvent& event) {

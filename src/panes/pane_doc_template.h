@@ -19,6 +19,9 @@ class PaneDoc : public wxDocument {
     CPane* GetPane() const { return pane_; }
     // Nothing to save: a pane is never modified as a document.
     bool IsModified() const override { return false; }
+    // The pane owns its document and view, and they go with the pane: the document manager never
+    // closes them (its Close command would leave the pane with a view that is gone).
+    bool Close() override { return false; }
     // The program's manager, not the template's: a main frame that closes clears the manager's
     // templates while its panes, and so their documents, still exist.
     wxDocManager* GetDocumentManager() const override { return wxDocManager::GetDocumentManager(); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -62,6 +63,15 @@ int start(const std::vector<std::string>& argv, bool new_session, pid_t* pid, co
     return 0;
 }
 
+// Reaps `pid` whenever it ends, so that it never stays behind as our zombie.
+void reap_later(pid_t pid) {
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 int wait_status(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -98,12 +108,7 @@ std::string find_program(const std::string& name) {
 int spawn_detached(const std::vector<std::string>& argv, const std::string& folder) {
     pid_t pid;
     if (start(argv, true, &pid, folder) != 0) return -1;
-    // A waiter reaps the program whenever it ends, so it never stays behind as our zombie.
-    std::thread([pid] {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    reap_later(pid);
     return 0;
 }
 
@@ -147,16 +152,63 @@ int run_session_action(SessionAction action) {
 
 bool is_elevated() { return geteuid() == 0; }
 
-int run_elevated(const std::vector<std::string>& argv) {
+namespace {
+
+// pkexec clears the environment: the display variables go over through env.
+std::vector<std::string> elevated_command(const std::vector<std::string>& argv) {
     std::vector<std::string> cmd = {"pkexec", "env"};
     for (const char* var :
          {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) {
         if (const char* v = std::getenv(var)) cmd.push_back(std::string(var) + "=" + v);
     }
     cmd.insert(cmd.end(), argv.begin(), argv.end());
-    return spawn_detached(cmd);
+    return cmd;
 }
 
-int restart_elevated(const std::vector<std::string>& argv) { return run_elevated(argv); }
+// The name the kernel keeps for the process (the file name it last executed), or empty.
+std::string process_name(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return {};
+    char name[64] = {};
+    const bool read = std::fgets(name, sizeof name, f) != nullptr;
+    std::fclose(f);
+    std::string s = read ? name : "";
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+} // namespace
+
+int run_elevated(const std::vector<std::string>& argv) { return spawn_detached(elevated_command(argv)); }
+
+ElevatedStart::~ElevatedStart() {
+    if (pid_ > 0 && (state_ == State::Authenticating || state_ == State::Started)) reap_later(pid_);
+}
+
+bool ElevatedStart::start(const std::vector<std::string>& argv) {
+    pid_t pid;
+    if (tp::platform::start(elevated_command(argv), true, &pid) != 0) return false;
+    pid_ = pid;
+    state_ = State::Authenticating;
+    status_ = -1;
+    return true;
+}
+
+ElevatedStart::State ElevatedStart::poll() {
+    if (state_ != State::Authenticating) return state_;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        state_ = status_ == 126 ? State::Cancelled : State::Failed;
+        return state_;
+    }
+    const std::string name = process_name(pid_);
+    // Unreadable (a /proc that hides other users' processes) counts as still authenticating.
+    if (!name.empty() && name != "pkexec" && name != "env") state_ = State::Started;
+    return state_;
+}
 
 } // namespace tp::platform

@@ -40,7 +40,31 @@ bool is_elevated();
 // wait. 0 / -1 (errno ENOENT when pkexec is missing).
 int run_elevated(const std::vector<std::string>& argv);
 
-// Starts the program `argv` again with administrator rights (run_elevated).
-int restart_elevated(const std::vector<std::string>& argv);
+// A program started with administrator rights through pkexec (run_elevated's command line), and
+// followed without waiting until it runs: pkexec asks for the authentication, then becomes the
+// program (through `env`), or it ends, with 126 when the user dismissed the authentication and
+// with 127 when it was refused or failed. The process runs in a session of its own and outlives
+// this object.
+class ElevatedStart {
+  public:
+    enum class State { Authenticating, Started, Cancelled, Failed };
+    ElevatedStart() = default;
+    ~ElevatedStart();
+    ElevatedStart(const ElevatedStart&) = delete;
+    ElevatedStart& operator=(const ElevatedStart&) = delete;
+
+    // False (errno: ENOENT when pkexec is missing) when pkexec could not be started.
+    bool start(const std::vector<std::string>& argv);
+    // Where the start is now. The program has started once the process runs something other
+    // than pkexec and env (its name in /proc).
+    State poll();
+    // pkexec's exit status once the state is Cancelled or Failed.
+    int exit_status() const { return status_; }
+
+  private:
+    int pid_ = -1;
+    State state_ = State::Failed;
+    int status_ = -1;
+};
 
 } // namespace tp::platform

@@ -118,10 +118,13 @@ TEST(Module, KeysOfTheFrameReachTheirCommands) {
     auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow());
     ASSERT_NE(frame, nullptr);
     std::vector<wxString> reached;
+    // A recorder ahead of the command route takes the commands the keys send.
+    auto* recorder = new wxEvtHandler;
     for (const char* name : {"quick_key", "mode_quick", "file_copy", "disable9"}) {
-        frame->Bind(wxEVT_MENU, [&reached, name](wxCommandEvent&) { reached.push_back(name); }, command_id(name));
+        recorder->Bind(wxEVT_MENU, [&reached, name](wxCommandEvent&) { reached.push_back(name); }, command_id(name));
     }
-    frame->Bind(wxEVT_MENU, [&reached](wxCommandEvent&) { reached.push_back("exit"); }, wxID_EXIT);
+    recorder->Bind(wxEVT_MENU, [&reached](wxCommandEvent&) { reached.push_back("exit"); }, wxID_EXIT);
+    frame->PushEventHandler(recorder);
     frame->Raise();
     frame->SetFocus();
     tp::test::pump(300);
@@ -131,5 +134,6 @@ TEST(Module, KeysOfTheFrameReachTheirCommands) {
     keys.Char(WXK_F5);
     tp::test::pump(200);
     EXPECT_EQ(reached, (std::vector<wxString>{"quick_key", "file_copy"}));
+    frame->PopEventHandler(true);
     stop(m);
 }

@@ -1,0 +1,62 @@
+#include "app/unbuilt_commands.h"
+
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "app/xrc.h"
+
+namespace {
+
+// Resource names (standard identifiers by their names, "wxID_OPEN") of the commands nothing
+// carries out yet, and where a user meets them.
+constexpr const char* kUnbuiltCommands[] = {
+    // Viewers and editors: F3, F4, Alt+F3, Alt+F4, Ctrl+O and the icon toolbar's Open, the File
+    // menu, the pane's context menu, Tools > Network > Edit hosts, the status bar's clipboard menu.
+    "view", "edit", "int_view", "int_edit", "wxID_OPEN", "edit_hosts", "clipboard_show",
+    // Quick view: Ctrl+Q and the view modes of the pane menus.
+    "quick_key", "mode_quick",
+    // Find files: Alt+F7, the key bar and the icon toolbar.
+    "cmd_find",
+    // Settings: Ctrl+F9, Shift+F9, the Tools menu, the key bar, the icon toolbar, the column
+    // header's menu.
+    "wxID_PREFERENCES", "save_config", "col_setup",
+    // FTP: Ctrl+F, the icon toolbar, the Network menu.
+    "ftp", "ftp_connect", "ftp_password",
+    // Ping and time synchronisation: the Network menu, the status bar's clock menu.
+    "network_ping", "network_timesync",
+    // Virtual disk mounts: Ctrl+M, Ctrl+J, the icon toolbar, Tools > Disk.
+    "disk_mount", "disk_eject",
+    // System information and task list: the Tools menu.
+    "cmd_sysinfo", "cmd_tasklist",
+    // The Network menu's link entries, which no part of the program carries out.
+    "link_client", "link_server",
+};
+
+} // namespace
+
+CUnbuiltCommands::CUnbuiltCommands() {
+    for (int id : Ids()) {
+        Bind(wxEVT_MENU, &CUnbuiltCommands::OnCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CUnbuiltCommands::OnUpdate, this, id);
+    }
+}
+
+std::vector<int> CUnbuiltCommands::Ids() {
+    std::vector<int> ids;
+    for (const char* name : kUnbuiltCommands) ids.push_back(tp::app::command_id(name));
+    return ids;
+}
+
+bool CUnbuiltCommands::Contains(int id) {
+    const std::vector<int> ids = Ids();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void CUnbuiltCommands::OnCommand(wxCommandEvent&) {
+    // Only a key gets here (menus and buttons are disabled): it is taken, so that nothing
+    // further along the route (the document manager) acts on it in the command's place.
+    wxBell();
+}
+
+void CUnbuiltCommands::OnUpdate(wxUpdateUIEvent& e) { e.Enable(false); }
