@@ -156,6 +156,8 @@ CShellCommands::CShellCommands() {
     Bind(wxEVT_MENU, &CShellCommands::OnFindPath, this, command_id("cmd_find_path"));
     for (const ShutdownEntry& e : kShutdown) Bind(wxEVT_MENU, &CShellCommands::OnShutdown, this, command_id(e.command));
     Bind(wxEVT_MENU, &CShellCommands::OnRunAdmin, this, command_id("runadmin"));
+    // Already elevated, there is nothing to restart for.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(!tp::platform::is_elevated()); }, command_id("runadmin"));
     Bind(wxEVT_MENU, &CShellCommands::OnAbout, this, wxID_ABOUT);
     for (const DesktopToolEntry& e : kDesktopTools) Bind(wxEVT_MENU, &CShellCommands::OnDesktopTool, this, command_id(e.command));
     for (int i = 0; i <= 7; ++i)

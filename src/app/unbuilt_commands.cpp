@@ -2,8 +2,6 @@
 
 #include <wx/utils.h>
 
-#include <algorithm>
-
 #include "app/xrc.h"
 
 namespace {
@@ -46,11 +44,6 @@ std::vector<int> CUnbuiltCommands::Ids() {
     std::vector<int> ids;
     for (const char* name : kUnbuiltCommands) ids.push_back(tp::app::command_id(name));
     return ids;
-}
-
-bool CUnbuiltCommands::Contains(int id) {
-    const std::vector<int> ids = Ids();
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 void CUnbuiltCommands::OnCommand(wxCommandEvent&) {

@@ -19,7 +19,6 @@ class CUnbuiltCommands : public wxEvtHandler {
 
     // The identifiers of the listed commands.
     static std::vector<int> Ids();
-    static bool Contains(int id);
 
   private:
     void OnCommand(wxCommandEvent&);

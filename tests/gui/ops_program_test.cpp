@@ -10,140 +10,26 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <thread>
 
-#include "gui/frame_xserver.h"
-#include "gui/program_support.h"
+#include "gui/desktop_session.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
-using tp::test::on_display;
-using tp::test::Program;
+using tp::test::Desktop;
+using tp::test::poll;
 using tp::test::read_file;
+using tp::test::Rect;
 using tp::test::Sandbox;
+using tp::test::Session;
 using tp::test::write_file;
-using tp::test::XServer;
 
 namespace {
-
-bool poll(const std::function<bool()>& done, int seconds = 15) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 ino_t inode(const fs::path& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    int centre_x() const { return x + w / 2; }
-    int centre_y() const { return y + h / 2; }
-};
-
-// The program on one display: keys go to the window that has the focus, as a person's would.
-class Session {
-  public:
-    Session(const XServer& x, const std::string& main) : x_(x), main_(main) {}
-
-    std::string active() const {
-        auto r = tp::test::run(on_display(x_.display(), {"xdotool", "getactivewindow"}));
-        return r.out.substr(0, r.out.find('\n'));
-    }
-    std::string title(const std::string& window) const {
-        auto r = tp::test::run(on_display(x_.display(), {"xdotool", "getwindowname", window}));
-        return r.out.substr(0, r.out.find('\n'));
-    }
-    // Waits until a window other than the main one, titled `name`, has the focus.
-    bool dialog(const std::string& name) const {
-        return poll([&] {
-            const std::string w = active();
-            return !w.empty() && w != main_ && title(w) == name;
-        });
-    }
-    // Waits until the main window has the focus again (every dialog closed).
-    bool back() const {
-        return poll([&] { return active() == main_; });
-    }
-    // Keys for the window that has the focus now.
-    void keys(const std::string& k) const { tp::test::run(on_display(x_.display(), {"xdotool", "key", k})); }
-    void type(const std::string& text) const {
-        tp::test::run(on_display(x_.display(), {"xdotool", "type", "--delay", "20", text}));
-    }
-    // Where a window lies on the screen (its client area, without the frame).
-    Rect geometry(const std::string& window) const {
-        auto r = tp::test::run(on_display(x_.display(), {"xdotool", "getwindowgeometry", "--shell", window}));
-        Rect g;
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = line.substr(0, eq);
-            const int value = std::atoi(line.c_str() + eq + 1);
-            if (key == "X") g.x = value;
-            if (key == "Y") g.y = value;
-            if (key == "WIDTH") g.w = value;
-            if (key == "HEIGHT") g.h = value;
-        }
-        return g;
-    }
-    // A drag with the left button as a hand makes it: press, then motion in small steps (the
-    // toolkit starts a drag only on motion with the button down, and finds the drop target from
-    // the motion that follows), then release.
-    void drag(int from_x, int from_y, int to_x, int to_y) const {
-        auto xdo = [&](std::vector<std::string> args) {
-            args.insert(args.begin(), "xdotool");
-            tp::test::run(on_display(x_.display(), args));
-        };
-        xdo({"mousemove", std::to_string(from_x), std::to_string(from_y)});
-        xdo({"mousedown", "1"});
-        constexpr int kSteps = 20;
-        for (int i = 1; i <= kSteps; ++i) {
-            xdo({"mousemove", std::to_string(from_x + (to_x - from_x) * i / kSteps),
-                 std::to_string(from_y + (to_y - from_y) * i / kSteps)});
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        xdo({"mouseup", "1"});
-    }
-    void shot(const std::string& name) const {
-        const fs::path folder = fs::path(TP_BINARY_DIR) / "screenshots";
-        fs::create_directories(folder);
-        EXPECT_TRUE(x_.screenshot((folder / (name + ".png")).string())) << name;
-    }
-
-  private:
-    const XServer& x_;
-    std::string main_;
-};
-
-// A display with a window manager and the program on it, the panes' folders given (no tray
-// question at exit).
-struct Desktop {
-    explicit Desktop(int width = 1280, int height = 900) : x(width, height) {}
-    XServer x;
-    Sandbox box;
-    std::unique_ptr<Program> program;
-    std::string main;
-
-    bool start(const fs::path& left, const fs::path& right, const std::string& cursor) {
-        if (!x.ok() || !x.start_window_manager()) return false;
-        box.display = x.display();
-        write_file(box.home() / "wxTwinpane.ini", "[Confirm]\nEnableTray=0\n[Left]\ndir=" + left.string() +
-                                                      "|" + cursor + "\n[Right]\ndir=" + right.string() +
-                                                      "|\n");
-        program = std::make_unique<Program>(box);
-        if (!program->started()) return false;
-        main = tp::test::find_window(x.display(), "^wxTwinpane$");
-        return !main.empty();
-    }
-};
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;

@@ -49,8 +49,11 @@ struct Sandbox {
 
 class Program {
   public:
-    Program(const Sandbox& box, std::vector<std::string> args = {}) {
+    // `runner`: a program that starts the executable (looked up on PATH; it must end up as the
+    // same process, as `setpriv` does).
+    Program(const Sandbox& box, std::vector<std::string> args = {}, std::vector<std::string> runner = {}) {
         args.insert(args.begin(), TP_TWINPANE_EXE);
+        args.insert(args.begin(), runner.begin(), runner.end());
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -62,7 +65,7 @@ class Program {
         if (!box.error_file.empty())
             posix_spawn_file_actions_addopen(&actions, 2, box.error_file.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, TP_TWINPANE_EXE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {
