@@ -27,6 +27,9 @@ PaneFixture::PaneFixture(const std::string& ini) {
     module_ = std::make_unique<wxTarvelModule>();
     set_module(module_.get());
     if (!module_->OnInit()) throw std::runtime_error("the module did not start");
+    // The module's own main window stays out of the way: once shown, its active pane takes the
+    // keyboard focus (deferred), and keys meant for the panes under test would go there.
+    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Hide();
 }
 
 PaneFixture::~PaneFixture() {
