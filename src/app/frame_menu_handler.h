@@ -1,7 +1,7 @@
 // CTarvelMenuHandler_Frame: the frame's menu handler, second in the route of CCommandRouter (the
-// frame holds it; it is not pushed on the frame, so that it reaches nothing of the frame's own). It carries out the shell commands that act on the frame itself:
-// `view_fullscreen`, `statusbar`, and the special-folder menu `folder` with its entries
-// "menu0".."menu19".
+// frame holds it; it is not pushed on the frame, so that it reaches nothing of the frame's own).
+// It carries out the shell commands that act on the frame itself: `view_fullscreen`, `statusbar`,
+// and the special-folder menu `folder` with its entries "menu0".."menu19".
 #pragma once
 
 #include <wx/event.h>

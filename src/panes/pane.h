@@ -11,8 +11,9 @@
 // - Link the two panes of a window with SetOpposite() on both.
 // - Commands reach the pane through CCommandRouter: the router offers every menu command and
 //   update-UI request to the active pane's event handler first; what the pane does not take goes on
-//   to the panes' window. The pane leaves `panel_swap`, `pane_drive`, `mode_quick`, `col_setup`
-//   and the commands of other features to the handlers after it.
+//   to the panes' window. The pane carries out `panel_swap` on both panes itself; it leaves
+//   `pane_drive`, `mode_quick`, `col_setup` and the commands of other features to the handlers
+//   after it.
 // - Activation: a pane becomes active when one of its views gets the keyboard focus (or through
 //   Activate()); it then repaints both captions and sends wxEVT_PANE_ACTIVATED upwards.
 // - Folder changes send wxEVT_PANE_FOLDER_CHANGED upwards (event string: the folder path), so that
