@@ -4,6 +4,9 @@
 #include "container_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::mount_and_walk(tp::fs::kCabClass, data, size, [](tp::fs::FSDriver* d) { d->cls->test(d); });
+    fuzz::mount_and_walk(tp::fs::kCabClass, data, size, [](tp::fs::FSDriver* d) {
+        tp::fs::FSTestReport report;
+        d->cls->test(d, &report);
+    });
     return 0;
 }

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::mount_and_walk(tp::fs::kZipClass, data, size, [](tp::fs::FSDriver* d) {
         std::vector<tp::fs::FSArchiveItem> items;
         d->cls->list_items(d, &items);
-        d->cls->test(d);
+        tp::fs::FSTestReport report;
+        d->cls->test(d, &report);
     });
     return 0;
 }

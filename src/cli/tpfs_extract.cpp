@@ -52,10 +52,14 @@ int on_overwrite(FSDriver* target, FSDriver*, const std::string& target_path, co
     return may_write(target, target_path, of(user)) ? 1 : 2;
 }
 
-// A file that did not arrive: tell, count, go on with the rest.
+// A member that did not arrive: tell, count, go on with the rest. An empty path is the archive
+// itself: damage that hides whatever follows it.
 int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) {
     if (errno != 0 && errno != ECANCELED) {
-        report("cannot extract '" + full_path(source, path, '/') + "'", errno);
+        const std::string shown = full_path(source, path, '/');
+        report(path.empty() ? "'" + shown + "' is damaged: the members after the damage cannot be extracted"
+                            : "cannot extract '" + shown + "'",
+               errno);
         ++of(params->user)->failures;
     }
     return interrupted() ? 0 : 1;

@@ -54,7 +54,12 @@ Commands:
   mkdir [-p] PATH...      make folders (-p: with missing parents, no error if it exists)
   info PATH               the driver that holds PATH: class, path, read-only, label, sizes and
                           the driver's own description lines
-  test PATH               test a container's integrity: prints "ok" or "damaged"
+  test PATH               test a container's integrity with every check its format carries
+                          (CRCs, lengths, header checksums, data inside the archive): one line
+                          "PATH: damaged: WHY" or "PATH: not tested: WHY" (an encrypted member
+                          without a password) for each member concerned, then one of "ok",
+                          "ok as far as tested" with the count not tested, "damaged" or "not an
+                          archive"; the exit status is 0 for "ok" alone
   detect PATH             print the container type code of a file's content (-1: none)
   pack [-0..-9] [-fv] [OPTIONS] FORMAT TARGET SOURCE...
                           make a new archive or image TARGET, as the file manager's Compress

@@ -173,7 +173,14 @@ CopyOutcome copy_file_outcome(FSDriver* target, FSDriver* source, const std::str
 
 int copy_answer(CopyOutcome outcome, FSDriver* source, const std::string& source_path, FSCopyParams* params) {
     if (outcome == CopyOutcome::Copied) return 1;
+    if (outcome == CopyOutcome::Failed) return copy_report_failure(source, source_path, errno, params);
     return params->failure ? params->failure(source, source_path, params) : 0;
+}
+
+int copy_report_failure(FSDriver* source, const std::string& path, int error, FSCopyParams* params) {
+    ++params->failed;
+    errno = error ? error : EIO; // a failure without a cause is still one, never a skip
+    return params->failure ? params->failure(source, path, params) : 0;
 }
 
 int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path,

@@ -36,6 +36,7 @@ struct FSRoot;
 struct FSCopyParams;
 struct FSTreeNode;
 struct FSArchiveItem;
+struct FSTestReport;
 using FSTreeList = std::vector<FSTreeNode>;
 
 // ---------------------------------------------------------------------------------------------
@@ -162,8 +163,11 @@ struct FSDriverClass {
     int (*type_name)(FSDriver* driver, std::string* out) = nullptr;
     // 5: non-zero when nothing may be written.
     int (*is_read_only)(FSDriver* driver) = nullptr;
-    // 6: integrity test; non-zero when the content is sound.
-    int (*test)(FSDriver* driver) = nullptr;
+    // 6: integrity test: every check the format carries (CRCs, lengths, header checksums, that
+    // the data lies inside the container). Answers kTestSound, kTestUntested (nothing damaged
+    // found, but some members could not be checked), kTestDamaged, or -1 (errno ECANCELED) when
+    // the report's cancel callback stopped it. `report`, when given, receives what was found.
+    int (*test)(FSDriver* driver, FSTestReport* report) = nullptr;
     // 7: creates a folder; a time other than kTimeAllOnes becomes the folder's time.
     int (*make_dir)(FSDriver* driver, const std::string& path, int64_t time) = nullptr;
     // 8: renames or moves inside the driver.
@@ -197,6 +201,40 @@ struct FSDriverClass {
     // (name aside: times and attributes).
     FSFile* (*open_file)(FSDriver* driver, const std::string& path, int mode, const FSEntry* entry) = nullptr;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Integrity test
+
+// The answers of the test slot: non-zero means no damage was found.
+enum : int { kTestDamaged = 0, kTestSound = 1, kTestUntested = 2 };
+
+// One finding of a test. `path` is inside the driver; empty for the container's own structure
+// (headers, directory, its end). `error` is an errno value: EIO damaged or cut short, EACCES
+// encrypted and no password given, EKEYREJECTED a password that does not fit, ENOTSUP a method
+// this reader does not know. `detail` says more where the format does ("CRC error").
+struct FSTestFinding {
+    std::string path;
+    int error = 0;
+    std::string detail;
+};
+
+struct FSTestReport {
+    std::vector<FSTestFinding> damaged;  // failed a check
+    std::vector<FSTestFinding> untested; // could not be checked
+    // Asked between members; non-zero stops the test.
+    int (*cancel)(void* user) = nullptr;
+    void* user = nullptr;
+
+    void add_damaged(std::string path, int error, std::string detail = {});
+    void add_untested(std::string path, int error, std::string detail = {});
+    // The answer for what was recorded: kTestDamaged, kTestUntested or kTestSound.
+    int answer() const;
+    // True (errno ECANCELED) when the cancel callback asks to stop.
+    bool cancelled() const;
+};
+
+// Runs a driver's test slot (kTestSound when the class has none). `report` may be nullptr.
+int test_driver(FSDriver* driver, FSTestReport* report);
 
 // Shared stubs for class slots: they convert to any slot type returning int.
 // kStubZero / kStubOne answer 0 / 1; kStubFail sets errno to ENOTSUP and answers -1 ("not supported").
@@ -466,6 +504,9 @@ struct FSCopyParams {
     bool always = false; // the "always overwrite" answer was given
     int depth = 0;
     int counter = 0;
+    // Entries reported to the failure callback as failed (errno set) so far: a walk that went on
+    // past failures answers 0, and this tells its caller that something did not arrive.
+    int failed = 0;
 
     // Kept by the host copy between the files of one operation: the kernel refused its faster
     // copy from `source_device` into `target_folder` (another file system), so later files
@@ -481,6 +522,12 @@ struct FSCopyParams {
 // answer (0 without one). A failed or cancelled copy leaves no partial target.
 int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path,
               const std::string& source_path, const FSEntry* source_entry, FSCopyParams* params);
+
+// An entry that could not be copied or extracted (the cause in `error`, set as errno for the
+// callback): reported through the failure callback and counted in params->failed. Answers
+// non-zero when the operation goes on past it (the callback's answer; 0 without a callback).
+// Every walk and extraction reports its failed and refused entries this way.
+int copy_report_failure(FSDriver* source, const std::string& path, int error, FSCopyParams* params);
 
 // A listed tree: every entry under a folder as one array chained by first-child and next-sibling
 // indices (-1 ends a chain). The same node type is the entry tree of the archive classes, which

@@ -1,5 +1,5 @@
 // Records shared by every class: drivers, file objects, enumerators, locations, entry conversion,
-// the stream record over a file object and the library root.
+// test reports, the stream record over a file object and the library root.
 #include "fs/classes.h"
 
 namespace tp::fs {
@@ -24,6 +24,28 @@ FSEntry convert_entry(const FSEntry& e, bool to_unix_layout) {
         if (e.is_read_only()) out.attributes |= kAttrReadOnly;
     }
     return out;
+}
+
+void FSTestReport::add_damaged(std::string path, int error, std::string detail) {
+    damaged.push_back({std::move(path), error, std::move(detail)});
+}
+
+void FSTestReport::add_untested(std::string path, int error, std::string detail) {
+    untested.push_back({std::move(path), error, std::move(detail)});
+}
+
+int FSTestReport::answer() const {
+    return !damaged.empty() ? kTestDamaged : !untested.empty() ? kTestUntested : kTestSound;
+}
+
+bool FSTestReport::cancelled() const {
+    if (!cancel || cancel(user) == 0) return false;
+    errno = ECANCELED;
+    return true;
+}
+
+int test_driver(FSDriver* d, FSTestReport* report) {
+    return d->cls->test ? d->cls->test(d, report) : kTestSound;
 }
 
 FSDriver* driver_new(FSRoot* root, const FSDriverClass* cls, FSDriver* parent, const std::string& path) {

@@ -81,7 +81,7 @@ void emit(FSCopyParams* params, const std::string& line) {
 
 // A failure of one entry: the failure callback decides whether the walk goes on (non-zero).
 bool carry_on_after_failure(FSDriver* source, const std::string& source_path, FSCopyParams* params) {
-    return params->failure && params->failure(source, source_path, params) != 0;
+    return copy_report_failure(source, source_path, errno, params) != 0;
 }
 
 enum class Step { Next, Stop };

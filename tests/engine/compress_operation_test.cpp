@@ -267,14 +267,17 @@ TEST_F(Compress, ZipExeIsStubBlockAndZip) {
 TEST_F(Compress, DecompressByExtractAllOrByCopy) {
     ASSERT_EQ(pack(kCompressZip, "a.zip", {"docs", "top.txt"}).status, CompressStatus::kOk);
     ASSERT_EQ(pack(kCompressTarGz, "a.tar.gz", {"docs", "top.txt"}).status, CompressStatus::kOk);
+    ASSERT_EQ(pack(kCompressIso, "a.iso", {"docs", "top.txt"}).status, CompressStatus::kOk);
     const struct {
         std::string archive;
         bool extract_all;
-    } cases[] = {{(dir / "a.zip").string() + "/", true}, {(dir / "a.tar.gz/a.tar").string() + "/", false}};
+    } cases[] = {{(dir / "a.zip").string() + "/", true},
+                 {(dir / "a.tar.gz/a.tar").string() + "/", true},
+                 {(dir / "a.iso").string() + "/", false}};
     for (const auto& c : cases) {
         fs::FSResolved a;
         ASSERT_EQ(fs::resolve(&root, c.archive, fs::registry(), &a), 0) << c.archive;
-        const fsys::path out = dir / ("out" + std::to_string(c.extract_all));
+        const fsys::path out = dir / ("out" + std::to_string(&c - cases));
         fsys::create_directories(out);
         DecompressJob job;
         job.source = a.location.driver;

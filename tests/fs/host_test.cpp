@@ -306,7 +306,7 @@ TEST_F(HostFixture, VolumeQueries) {
     EXPECT_EQ(d->cls->volume_label(d, &label), 0);
     EXPECT_NE(label, "unset");
     EXPECT_EQ(d->cls->is_read_only(d), 0);
-    EXPECT_EQ(d->cls->test(d), 1);
+    EXPECT_EQ(d->cls->test(d, nullptr), 1);
     std::vector<std::string> lines;
     d->cls->info_lines(d, &lines);
     ASSERT_FALSE(lines.empty());

@@ -4,7 +4,8 @@
 // in the bytes of its locale: UTF-8 when they are valid UTF-8, else CP437. Every other host has
 // the top bit of each byte of its names cleared, as the reference reader does. The time stamp is
 // seconds since 1970 for host 2 and a DOS date and time otherwise. Each member's data is checked
-// against its CRC as it is read.
+// against its CRC as it is read. A header that is damaged or cut short ends the listing with a
+// damage note: the members behind it cannot be found, and extracting and testing report it.
 #include <zlib.h>
 
 #include <algorithm>
@@ -113,11 +114,17 @@ int ArjState::build_tree() {
         return -1;
     }
     for (;;) {
+        // The end, or damage: what was read so far stays listed.
         const HeaderRead r = read_header(in, false, archive_name, &basic);
-        if (r != HeaderRead::kOk) break; // the end, or damage: what was read so far stays listed
+        if (r == HeaderRead::kEnd) break;
+        if (r == HeaderRead::kBad) {
+            tree->set_damage(in.tell() >= channel.size() ? "archive cut short" : "Bad header");
+            break;
+        }
         ArjMember m;
         if (!arj::parse_header(basic.data(), basic.size(), &m.header)) {
             report("Header CRC error!");
+            tree->set_damage("Header CRC error!");
             break;
         }
         m.data = in.tell();
@@ -137,21 +144,25 @@ size_t source_read(void* user, unsigned char* buf, size_t n) {
 // The bytes of one member, stored or decoded, checked against the member's CRC at the end.
 class ArjStream final : public MemberStream {
   public:
-    ArjStream(IoChannel* channel, const ArjMember& m) : in_(channel), m_(m) { rewind(); }
+    ArjStream(IoChannel* channel, const ArjMember& m)
+        : in_(channel), m_(m),
+          cut_(channel->size() >= 0 && m.header.compressed_size > channel->size() - m.data) {
+        rewind();
+    }
     int64_t read(void* buf, size_t n) override {
-        if (left_ == 0) return failed_ ? -1 : 0;
+        if (left_ == 0) return failed_ ? fail(EIO) : 0;
         int64_t r = 0;
         if (m_.header.method == 0) {
             r = static_cast<int64_t>(in_.read(buf, static_cast<size_t>(std::min<uint64_t>(n, left_))));
-            if (r == 0) return fail(EIO); // cut short
+            if (r == 0) return fail(EIO, "cut short");
         } else {
             if (chunk_left_ == 0) {
                 const int64_t got = decoder_->next(&chunk_);
                 if (got < 0) {
                     report(decoder_->error());
-                    return fail(EIO);
+                    return fail(EIO, "Bad file data");
                 }
-                if (got == 0) return fail(EIO);
+                if (got == 0) return fail(EIO, "cut short");
                 chunk_left_ = static_cast<size_t>(got);
             }
             r = static_cast<int64_t>(std::min(n, chunk_left_));
@@ -170,25 +181,26 @@ class ArjStream final : public MemberStream {
         crc_ = crc32(0, nullptr, 0);
         chunk_left_ = 0;
         failed_ = false;
-        const int method = m_.header.method;
-        // Methods other than 0 to 4 read as empty.
-        left_ = method <= 4 ? m_.header.original_size : 0;
-        checked_ = method <= 4;
-        if (method >= 1 && method <= 4)
+        const int method = m_.header.method; // 0 to 4: others do not open
+        left_ = m_.header.original_size;
+        if (method >= 1)
             decoder_ = std::make_unique<arj::Decoder>(method, m_.header.compressed_size,
                                                       m_.header.original_size, source_read, &in_);
         return true;
     }
 
+    const char* failure() const override { return failure_; }
+
   private:
     int64_t finish() {
-        if (checked_ && static_cast<uint32_t>(crc_) != m_.header.file_crc) {
+        if (static_cast<uint32_t>(crc_) != m_.header.file_crc) {
             report("CRC error");
-            return fail(EIO);
+            return fail(EIO, "CRC error");
         }
         return 0;
     }
-    int64_t fail(int e) {
+    int64_t fail(int e, const char* why = nullptr) {
+        if (why) failure_ = cut_ ? "cut short: the archive ends inside the member" : why;
         left_ = 0;
         failed_ = true;
         errno = e;
@@ -202,8 +214,9 @@ class ArjStream final : public MemberStream {
     size_t chunk_left_ = 0;
     uint64_t left_ = 0;
     uLong crc_ = 0;
-    bool checked_ = false;
     bool failed_ = false;
+    const bool cut_; // the packed data runs past the end of the archive
+    const char* failure_ = nullptr;
 };
 
 FSDriver* arj_mount_file(FSFile* file) {
@@ -234,6 +247,10 @@ FSFile* arj_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
         errno = EACCES; // encrypted with a password this reader does not know
         return nullptr;
     }
+    if (m.header.method > 4) {
+        errno = ENOTSUP; // no such method: an empty file would pass for the member
+        return nullptr;
+    }
     try {
         return member_file_new(d, path, e, std::make_unique<ArjStream>(&st->channel, m), e.size);
     } catch (const std::bad_alloc&) {
@@ -257,7 +274,7 @@ const FSDriverClass kArjClass = {
     .unmount = container_unmount,
     .type_name = container_type_name,
     .is_read_only = kStubOne,
-    .test = kStubOne,
+    .test = container_test_tree,
     .make_dir = container_read_only_fail,
     .rename = container_rename_fail,
     .remove = container_remove_fail,
@@ -268,7 +285,7 @@ const FSDriverClass kArjClass = {
     .open_dir = container_tree_open_dir,
     .volume_label = container_no_label,
     .free_space = container_free_space,
-    .extract_all = nullptr,
+    .extract_all = container_extract_all,
     .pack = nullptr,
     .list_items = nullptr,
     .open_file = arj_open_file,

@@ -24,8 +24,8 @@ class Bzip2Stream final : public MemberStream {
         if (init_) BZ2_bzDecompressEnd(&s_);
     }
     int64_t read(void* out, size_t n) override {
-        if (done_) return 0;
-        if (!init_) return fail();
+        if (done_) return failure_ ? fail() : 0;
+        if (!init_) return fail("out of memory");
         const auto want = static_cast<unsigned>(std::min<size_t>(n, 1u << 30));
         s_.next_out = static_cast<char*>(out);
         s_.avail_out = want;
@@ -44,7 +44,7 @@ class Bzip2Stream final : public MemberStream {
                 BZ2_bzDecompressEnd(&s_);
                 s_ = bz_stream{};
                 init_ = BZ2_bzDecompressInit(&s_, 0, 0) == BZ_OK;
-                if (!init_) return fail();
+                if (!init_) return fail("out of memory");
                 s_.next_in = keep.next_in;
                 s_.avail_in = keep.avail_in;
                 s_.next_out = keep.next_out;
@@ -52,7 +52,7 @@ class Bzip2Stream final : public MemberStream {
                 stream_ended_ = false;
             }
             if (s_.avail_in == 0 && !top_up(1)) {
-                if (in_.error() || !stream_ended_) return fail(); // cut short
+                if (in_.error() || !stream_ended_) return fail("unexpected end of file");
                 done_ = true;
                 break;
             }
@@ -60,7 +60,7 @@ class Bzip2Stream final : public MemberStream {
             if (r == BZ_STREAM_END)
                 stream_ended_ = true;
             else if (r != BZ_OK)
-                return fail();
+                return fail(r == BZ_DATA_ERROR ? "data integrity (CRC) error" : "bad compressed data");
         }
         return static_cast<int64_t>(want - s_.avail_out);
     }
@@ -71,12 +71,14 @@ class Bzip2Stream final : public MemberStream {
         if (!init_) errno = ENOMEM;
         return init_;
     }
+    const char* failure() const override { return failure_; }
 
   private:
     void start() {
         s_ = bz_stream{};
         init_ = BZ2_bzDecompressInit(&s_, 0, 0) == BZ_OK;
         done_ = stream_ended_ = false;
+        failure_ = nullptr;
     }
     // Makes at least `need` unused input bytes available (fewer only at the end of the file).
     bool top_up(size_t need) {
@@ -88,7 +90,8 @@ class Bzip2Stream final : public MemberStream {
         s_.avail_in = static_cast<unsigned>(left + got);
         return s_.avail_in >= need;
     }
-    int64_t fail() {
+    int64_t fail(const char* why = nullptr) {
+        if (why) failure_ = why;
         done_ = true;
         errno = EIO;
         return -1;
@@ -98,6 +101,7 @@ class Bzip2Stream final : public MemberStream {
     std::vector<unsigned char> buf_;
     bz_stream s_{};
     bool init_ = false, done_ = false, stream_ended_ = false;
+    const char* failure_ = nullptr;
 };
 
 class Bzip2Compressor final : public Compressor {
@@ -186,7 +190,7 @@ const FSDriverClass kBzipClass = {
     .unmount = container_unmount,
     .type_name = container_type_name,
     .is_read_only = single_member_is_read_only,
-    .test = kStubOne,
+    .test = single_member_test,
     .make_dir = container_read_only_fail,
     .rename = container_rename_fail,
     .remove = container_remove_fail,

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
+
+#include "fs/path_rules.h"
 
 namespace tp::fs {
 
@@ -315,6 +318,18 @@ int member_close(FSFile* f) {
     return 0;
 }
 
+// A stream that failed without a cause still failed: reads never end quietly on damage.
+bool stream_failed() {
+    if (errno == 0) errno = EIO;
+    return false;
+}
+
+// The stream ended before the member's stated length: the data was cut short.
+bool cut_short() {
+    errno = EIO;
+    return false;
+}
+
 // Moves the stream to the caller's position.
 bool member_position(MemberFile* m) {
     if (m->at == m->pos) return true;
@@ -330,8 +345,9 @@ bool member_position(MemberFile* m) {
     while (m->at < m->pos) {
         const int64_t r =
             m->stream->read(skip, static_cast<size_t>(std::min<int64_t>(sizeof skip, m->pos - m->at)));
-        if (r < 0) return false;
+        if (r < 0) return stream_failed();
         if (r == 0) {
+            if (m->length >= 0 && m->at < m->length) return cut_short();
             if (m->length < 0) m->length = m->at;
             return true; // past the end: reads answer 0
         }
@@ -354,7 +370,9 @@ int64_t member_read(FSFile* f, void* buf, size_t n) {
     size_t done = 0;
     while (done < n) {
         const int64_t r = m->stream->read(static_cast<char*>(buf) + done, n - done);
-        if (r < 0) {
+        const bool short_end = r == 0 && m->length >= 0 && m->at + static_cast<int64_t>(done) < m->length;
+        if (r < 0 || short_end) {
+            short_end ? cut_short() : stream_failed();
             m->last_error = errno;
             if (done == 0) return -1;
             break;
@@ -464,6 +482,162 @@ FSFile* member_file_new(FSDriver* driver, const std::string& path, const FSEntry
     m->length = length;
     f->state = m;
     return f;
+}
+
+const char* member_file_failure(FSFile* f) {
+    return f->ops == &kMemberOps ? mf(f)->stream->failure() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Testing and extracting whole archives
+
+int read_through(MemberStream& stream) {
+    std::vector<char> buf(256 * 1024);
+    for (int64_t r; (r = stream.read(buf.data(), buf.size())) != 0;)
+        if (r < 0) return errno ? errno : EIO;
+    return 0;
+}
+
+int read_through(FSFile* f) {
+    std::vector<char> buf(256 * 1024);
+    for (int64_t r; (r = f->ops->read(f, buf.data(), buf.size())) != 0;)
+        if (r < 0) return errno ? errno : EIO;
+    return 0;
+}
+
+bool untested_error(int error) {
+    return error == EACCES || error == EKEYREJECTED || error == ENOTSUP;
+}
+
+int container_test_tree(FSDriver* d, FSTestReport* report) {
+    FSTestReport own;
+    if (!report) report = &own;
+    const FSEntryTree* t = container_tree(d);
+    if (!t) {
+        report->add_damaged("", errno ? errno : EIO);
+        return kTestDamaged;
+    }
+    for (int32_t n = 0; n < static_cast<int32_t>(t->size()); ++n) {
+        if (t->node(n).entry.is_directory()) continue;
+        if (report->cancelled()) return -1;
+        const std::string path = t->path_of(n);
+        FSFile* f = d->cls->open_file(d, path, kOpenRead, nullptr);
+        const bool opened = f != nullptr;
+        const int error = opened ? read_through(f) : (errno ? errno : EIO);
+        const char* why = opened && error ? member_file_failure(f) : nullptr;
+        std::string detail = why ? why : "";
+        file_close(&f);
+        if (error == 0) continue;
+        if (!opened && untested_error(error))
+            report->add_untested(path, error);
+        else
+            report->add_damaged(path, error, std::move(detail));
+    }
+    if (!t->damage().empty()) report->add_damaged("", EIO, t->damage());
+    return report->answer();
+}
+
+namespace {
+
+// Makes every missing folder of `path` in the target.
+int make_folders(FSDriver* target, const std::string& path, int64_t time) {
+    FSEntry e;
+    if (target->cls->stat(target, path, &e) == 0) return e.is_directory() ? 0 : (errno = ENOTDIR, -1);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && make_folders(target, path.substr(0, slash), kTimeAllOnes) != 0)
+        return -1;
+    return target->cls->make_dir(target, path, time);
+}
+
+// While the members are copied one by one the copy routines ask no overwrite question and
+// announce no file (the extract-all overwrite callback, asked first, stands for both), and they
+// run one level down so that no copy announces the whole source again.
+class PerMemberCopy {
+  public:
+    explicit PerMemberCopy(FSCopyParams* p) : p_(p), overwrite_(p->overwrite), file_begin_(p->file_begin) {
+        p->overwrite = nullptr;
+        p->file_begin = nullptr;
+        ++p->depth;
+    }
+    ~PerMemberCopy() {
+        p_->overwrite = overwrite_;
+        p_->file_begin = file_begin_;
+        --p_->depth;
+    }
+    PerMemberCopy(const PerMemberCopy&) = delete;
+    PerMemberCopy& operator=(const PerMemberCopy&) = delete;
+    // The extract-all question for one file: 1 extracts, 0 stops, anything else skips.
+    int ask(FSDriver* target, FSDriver* source, const std::string& to, const std::string& rel, int64_t size) const {
+        return overwrite_ ? overwrite_(target, source, to, rel, size, p_->user) : 1;
+    }
+
+  private:
+    FSCopyParams* p_;
+    decltype(FSCopyParams::overwrite) overwrite_;
+    decltype(FSCopyParams::file_begin) file_begin_;
+};
+
+int stop() {
+    errno = ECANCELED;
+    return -1;
+}
+
+} // namespace
+
+int extract_tree(FSDriver* d, const FSEntryTree& t, FSDriver* target, const std::string& target_path,
+                 FSCopyParams* params) {
+    FSCopyParams none;
+    if (!params) params = &none;
+    const int failed_before = params->failed;
+    // Entries whose names could reach outside the target never entered the tree. Each is told;
+    // none is a reason to leave the others behind (a stop comes through the cancel callback).
+    for (const std::string& name : t.refused())
+        copy_report_failure(d, name, EPERM, params);
+    {
+        PerMemberCopy per_member(params);
+        std::string last_folder;
+        for (int32_t n = 0; n < static_cast<int32_t>(t.size()); ++n) {
+            const FSEntry& e = t.node(n).entry;
+            const std::string rel = t.path_of(n);
+            const std::string to = join_path(target_path, rel, '/');
+            if (e.is_directory()) {
+                if (t.tag(n) < 0) continue; // implicit: made with its first file
+                if (make_folders(target, to, e.mtime) != 0) {
+                    if (!copy_report_failure(d, rel, errno, params)) return -1;
+                    continue;
+                }
+                last_folder = to;
+                continue;
+            }
+            const size_t slash = to.rfind('/');
+            const std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash);
+            if (!folder.empty() && folder != last_folder) {
+                if (make_folders(target, folder, kTimeAllOnes) != 0) {
+                    if (!copy_report_failure(d, rel, errno, params)) return -1;
+                    continue;
+                }
+                last_folder = folder;
+            }
+            const int answer = per_member.ask(target, d, to, rel, e.size);
+            if (answer == 0) return stop();
+            if (answer != 1) continue;
+            if (copy_node(target, to, d, rel, t.nodes(), n, params) != 0) return -1;
+        }
+    }
+    if (!t.damage().empty()) copy_report_failure(d, "", EIO, params);
+    if (params->failed == failed_before) return 0;
+    errno = EIO;
+    return -1;
+}
+
+int container_extract_all(FSDriver* d, FSDriver* target, const std::string& target_path, FSCopyParams* params) {
+    auto* st = static_cast<ContainerState*>(d->state);
+    if (st && st->writing) {
+        errno = EACCES; // nothing of an archive being written can be read
+        return -1;
+    }
+    const FSEntryTree* t = container_tree(d);
+    return t ? extract_tree(d, *t, target, target_path, params) : -1;
 }
 
 } // namespace tp::fs

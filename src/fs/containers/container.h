@@ -116,14 +116,49 @@ class MemberStream {
     virtual bool rewind() = 0;
     // Jumps to a position in O(1) where the stream can; false to have the file skip by reading.
     virtual bool seek(int64_t) { return false; }
+    // After a failed read: what went wrong in the format's words ("CRC error"), or nullptr.
+    virtual const char* failure() const { return nullptr; }
 };
+
+// Reads a member through to its end, where the format's checks run. Answers 0, or the errno
+// value of the failure (EIO when the stream gave none).
+int read_through(MemberStream& stream);
+int read_through(FSFile* file);
+
+// Whether a member that could not be opened with this errno value is merely untested (no
+// password, a password that does not fit, a method this reader lacks) rather than damaged.
+bool untested_error(int error);
+
+// The test of an archive-like class over its entry tree: every file opened for reading and read
+// through, so that every check its format carries runs. Damage that cut the listing short is
+// reported with the container's own path (""). Members that cannot be opened for a reason
+// untested_error accepts are reported as untested, every other failure as damaged.
+int container_test_tree(FSDriver* driver, FSTestReport* report);
+
+// extract_all of the archive-like classes: the members of the entry tree in archive order into
+// target/target_path through the copy routines (copy_node), so links, folders and existing
+// targets are handled as every copy handles them. Before each file the overwrite callback is
+// asked with the extract-all answers (1 extracts, 0 stops, any other value skips the file); it
+// stands for file_begin, which is not called. Every member that cannot be extracted is reported
+// through copy_report_failure: the names the tree refused as unsafe first (EPERM), then failed
+// members as they come (the callback's answer decides whether the rest goes on), and last damage
+// that cut the listing short (EIO, with the container's own path ""). Answers 0 when everything
+// arrived, -1 when something was reported or the walk stopped (errno ECANCELED for a stop).
+int container_extract_all(FSDriver* driver, FSDriver* target, const std::string& target_path,
+                          FSCopyParams* params);
+// The same over a tree the caller owns (classes whose tree does not live in ContainerState).
+int extract_tree(FSDriver* driver, const FSEntryTree& tree, FSDriver* target, const std::string& target_path,
+                 FSCopyParams* params);
 
 // The stored bytes of a member: `size` bytes at `offset` of the container file.
 std::unique_ptr<MemberStream> segment_stream(IoChannel* channel, int64_t offset, int64_t size);
 
 // A read-only file object over a member of `driver`; it holds a reference on the driver. `entry` is
-// what its stat answers; `length` is the member's length, -1 when the stream alone knows it.
+// what its stat answers; `length` is the member's length, -1 when the stream alone knows it. A
+// stream that ends before `length` is an error (EIO), never a short file.
 FSFile* member_file_new(FSDriver* driver, const std::string& path, const FSEntry& entry,
                         std::unique_ptr<MemberStream> stream, int64_t length);
+// The stream's failure text of a file made by member_file_new; nullptr for other files.
+const char* member_file_failure(FSFile* file);
 
 } // namespace tp::fs

@@ -61,31 +61,28 @@ bool trial_mount(FSFile* f, int class_id, const FSRegistry& reg) {
     return true;
 }
 
-FSType detect_steps(FSFile* f, const FSRegistry& reg) {
-    if (trial_mount(f, kClassTar, reg)) return kTypeTar;
-
-    int type = kTypeUnknown;
+// The two signature passes: the offset-0 rows on the first 8 bytes, then the others.
+int signature_steps(FSFile* f, const FSRegistry& reg) {
     unsigned char head[8];
     if (read_at(f, 0, head, sizeof head) == sizeof head) {
         for (const Signature& s : kSignatures) {
             if (s.offset != 0 || !row_active(s, reg)) continue;
-            if (std::memcmp(head, s.magic, std::strlen(s.magic)) == 0) {
-                type = s.type;
-                break;
-            }
+            if (std::memcmp(head, s.magic, std::strlen(s.magic)) == 0) return s.type;
         }
     }
-    if (type == kTypeUnknown) {
-        for (const Signature& s : kSignatures) {
-            if (s.offset == 0 || !row_active(s, reg)) continue;
-            const size_t n = std::strlen(s.magic);
-            unsigned char buf[16];
-            if (read_at(f, s.offset, buf, n) == n && std::memcmp(buf, s.magic, n) == 0) {
-                type = s.type;
-                break;
-            }
-        }
+    for (const Signature& s : kSignatures) {
+        if (s.offset == 0 || !row_active(s, reg)) continue;
+        const size_t n = std::strlen(s.magic);
+        unsigned char buf[16];
+        if (read_at(f, s.offset, buf, n) == n && std::memcmp(buf, s.magic, n) == 0) return s.type;
     }
+    return kTypeUnknown;
+}
+
+FSType detect_steps(FSFile* f, const FSRegistry& reg) {
+    if (trial_mount(f, kClassTar, reg)) return kTypeTar;
+
+    int type = signature_steps(f, reg);
     if (type == kTypeUnknown && trial_mount(f, kClassWcx, reg)) {
         unsigned char mz[2];
         return read_at(f, 0, mz, 2) == 2 && mz[0] == 'M' && mz[1] == 'Z' ? kTypePluginMz : kTypePlugin;
@@ -136,6 +133,12 @@ FSType detect(FSFile* file, const FSRegistry& reg) {
     const FSType t = detect_steps(file, reg);
     file->ops->seek(file, 0, kSeekSet);
     return t;
+}
+
+FSType signature_type(FSFile* file, const FSRegistry& reg) {
+    const int t = signature_steps(file, reg);
+    file->ops->seek(file, 0, kSeekSet);
+    return static_cast<FSType>(t);
 }
 
 int class_of_type(int type) {

@@ -13,6 +13,11 @@ namespace tp::fs {
 // Threads: uses the file's driver chain; call from the thread that owns it.
 FSType detect(FSFile* file, const FSRegistry& reg);
 
+// The type code whose signature the file's bytes carry (the fixed-offset magic numbers alone, no
+// trial mount), kTypeUnknown when none: a file that carries one but does not open is a damaged
+// container rather than no container. Position handling as detect.
+FSType signature_type(FSFile* file, const FSRegistry& reg);
+
 // The registry class that opens a container type code (kClassZip for 0 and 1, ...), or kClassNone
 // for codes that are not containers (-1, 16 to 20).
 int class_of_type(int type);

@@ -102,7 +102,8 @@ uint32_t djb2_hash(std::string_view name) {
     return h;
 }
 
-FSEntryTree::FSEntryTree(bool unix_layout) : unix_layout_(unix_layout) {}
+FSEntryTree::FSEntryTree(bool unix_layout, Duplicates duplicates)
+    : unix_layout_(unix_layout), duplicates_(duplicates) {}
 
 FSEntry FSEntryTree::implicit_folder(bool unix_layout) {
     FSEntry e;
@@ -157,6 +158,15 @@ int32_t FSEntryTree::add(FSEntry entry, int64_t tag) {
             return f;
         }
     } else {
+        const int32_t f =
+            duplicates_ == kLastOfNameWins ? find_file(parent, entry.name) : static_cast<int32_t>(kNotFound);
+        if (f >= 0) {
+            FSEntry& kept = nodes_[static_cast<size_t>(f)].entry;
+            total_size_ += entry.size - kept.size;
+            kept = std::move(entry);
+            tags_[static_cast<size_t>(f)] = tag;
+            return f;
+        }
         total_size_ += entry.size;
     }
     return append(parent, std::move(entry), tag);
@@ -214,6 +224,19 @@ int32_t FSEntryTree::find_child(int32_t parent, std::string_view name, bool fold
         if (n.parent != parent || fold_hashes_[static_cast<size_t>(i)] != folded) continue;
         if (folders_only && !n.entry.is_directory()) continue;
         if (exact ? (n.hash == hash && n.entry.name == name) : equal_folded(n.entry.name, name)) return i;
+    }
+    return kNotFound;
+}
+
+int32_t FSEntryTree::find_file(int32_t parent, std::string_view name) const {
+    if (index_.empty()) return kNotFound;
+    const uint32_t folded = fold_hash(name);
+    const uint32_t hash = djb2_hash(name);
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = index_key(parent, folded) & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+        const int32_t i = index_[slot] - 1;
+        const FSTreeNode& n = nodes_[static_cast<size_t>(i)];
+        if (n.parent == parent && !n.entry.is_directory() && n.hash == hash && n.entry.name == name) return i;
     }
     return kNotFound;
 }

@@ -12,7 +12,10 @@
 //
 // Building (add): trailing separators are removed from a member's name, "." and empty components
 // are dropped, and the rest is split at '/'. Folders are found again without regard to case
-// ("Docs/a" and "docs/b" share one folder node, named as first seen); files never merge. A folder
+// ("Docs/a" and "docs/b" share one folder node, named as first seen); files never merge, except
+// in a tree made with kLastOfNameWins: there a file whose name (case kept) is already a file of
+// its folder replaces that file's record and tag in place, as GNU tar, bsdtar and unzip extract
+// an archive holding one name twice (`tar -r` appends a newer copy of a member). A folder
 // met only on the way to a member becomes an implicit folder (zero times, zero size, tag -1); a
 // later explicit entry for it gives it that entry's record and tag but keeps its name and links.
 // Drivers translate their format's own separators (a '\' that an old Windows tool stored) into
@@ -53,8 +56,10 @@ class FSEntryTree {
     static constexpr int32_t kRoot = -2;
     static constexpr int32_t kNotFound = -1;
 
+    enum Duplicates { kKeepAll, kLastOfNameWins };
+
     // `unix_layout`: the layout of the class's entry records (implicit folders are made in it).
-    explicit FSEntryTree(bool unix_layout);
+    explicit FSEntryTree(bool unix_layout, Duplicates duplicates = kKeepAll);
 
     // Adds one member in archive order. `entry.name` is the member's full name; `tag` is the
     // driver's own reference to the member's data (an offset, an index) and comes back through
@@ -86,6 +91,12 @@ class FSEntryTree {
     int64_t total_size() const { return total_size_; }
     // The full names of the members refused as unsafe, in archive order.
     const std::vector<std::string>& refused() const { return refused_; }
+    // Damage that ended the listing before the archive's end (what follows cannot be listed): the
+    // reader's words for it, empty when the listing reached the end. The first note is kept.
+    void set_damage(std::string what) {
+        if (damage_.empty()) damage_ = std::move(what);
+    }
+    const std::string& damage() const { return damage_; }
 
     FSTreeStats stats() const;
 
@@ -94,11 +105,13 @@ class FSEntryTree {
 
   private:
     int32_t find_child(int32_t parent, std::string_view name, bool folders_only, bool exact) const;
+    int32_t find_file(int32_t parent, std::string_view name) const; // a file of exactly this name
     int32_t append(int32_t parent, FSEntry entry, int64_t tag);
     void index_insert(int32_t node);
     void index_grow();
 
     bool unix_layout_;
+    Duplicates duplicates_;
     FSTreeList nodes_;
     std::vector<int64_t> tags_;
     std::vector<uint32_t> fold_hashes_; // hash of the case-folded name, for the index
@@ -108,6 +121,7 @@ class FSEntryTree {
     std::vector<int32_t> index_;
     int64_t total_size_ = 0;
     std::vector<std::string> refused_;
+    std::string damage_;
 };
 
 } // namespace tp::fs

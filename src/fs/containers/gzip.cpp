@@ -63,13 +63,13 @@ class GzipStream final : public MemberStream {
         if (init_) inflateEnd(&z_);
     }
     int64_t read(void* out, size_t n) override {
-        if (done_) return 0;
-        if (!init_) return fail();
+        if (done_) return failure_ ? fail() : 0;
+        if (!init_) return fail("out of memory");
         z_.next_out = static_cast<Bytef*>(out);
         z_.avail_out = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
         while (z_.avail_out > 0 && !done_) {
             if (z_.avail_in == 0 && !refill()) {
-                if (in_.error() || !member_ended_) return fail(); // cut short
+                if (in_.error() || !member_ended_) return fail("unexpected end of file");
                 done_ = true;
                 break;
             }
@@ -90,7 +90,7 @@ class GzipStream final : public MemberStream {
             if (r == Z_STREAM_END) {
                 member_ended_ = true;
             } else if (r != Z_OK && !(r == Z_BUF_ERROR && z_.avail_in == 0)) {
-                return fail();
+                return fail(z_.msg ? z_.msg : "bad compressed data"); // zlib's words: "incorrect data check"
             }
         }
         return static_cast<int64_t>(std::min<size_t>(n, 1u << 30) - z_.avail_out);
@@ -102,12 +102,14 @@ class GzipStream final : public MemberStream {
         if (!init_) errno = ENOMEM;
         return init_;
     }
+    const char* failure() const override { return failure_; }
 
   private:
     void start() {
         z_ = z_stream{};
         init_ = inflateInit2(&z_, 15 + 16) == Z_OK;
         done_ = member_ended_ = false;
+        failure_ = nullptr;
     }
     bool refill() {
         const size_t got = in_.read(buf_.data(), buf_.size());
@@ -124,7 +126,8 @@ class GzipStream final : public MemberStream {
         z_.avail_in = static_cast<uInt>(keep + got);
         return z_.avail_in >= 2;
     }
-    int64_t fail() {
+    int64_t fail(const char* why = nullptr) {
+        if (why) failure_ = why;
         done_ = true;
         errno = EIO;
         return -1;
@@ -136,6 +139,7 @@ class GzipStream final : public MemberStream {
     bool init_ = false;
     bool done_ = false;
     bool member_ended_ = false;
+    const char* failure_ = nullptr;
 };
 
 class GzipCompressor final : public Compressor {
@@ -256,7 +260,7 @@ const FSDriverClass kGzipClass = {
     .unmount = container_unmount,
     .type_name = container_type_name,
     .is_read_only = single_member_is_read_only,
-    .test = kStubOne,
+    .test = single_member_test,
     .make_dir = container_read_only_fail,
     .rename = container_rename_fail,
     .remove = container_remove_fail,

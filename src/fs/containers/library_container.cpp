@@ -53,11 +53,15 @@ std::string shown_path(const LibraryState* st) {
     return st->file ? full_path(st->file->driver, st->file->path, '/') : std::string();
 }
 
-// A helper call that did not come back: says which library ended on what, and how.
+// Says which library ended on what, and how: "libmspack crashed reading this file (signal 11)".
+std::string lost_text(const LibraryState* st, const char* doing) {
+    return std::string(st->kind->library) + " crashed " + doing + " (" +
+           (st->helper ? st->helper->failure() : std::string("ended")) + ")";
+}
+
+// A helper call that did not come back.
 void report_lost(const LibraryState* st, const std::string& what, const char* doing) {
-    container_diagnostic(st->kind->name, what + ": " + st->kind->library + " crashed " + doing + " (" +
-                                             (st->helper ? st->helper->failure() : std::string("ended")) +
-                                             ")");
+    container_diagnostic(st->kind->name, what + ": " + lost_text(st, doing));
 }
 
 // Starts a helper and opens the container in it; `members`, when given, receives the listing.
@@ -295,22 +299,55 @@ FSFile* library_open_file(FSDriver* d, const std::string& path, int mode, const 
     return open_extracted(d, path, entry, folder, name);
 }
 
-int library_test(FSDriver* d) {
+namespace {
+
+// Splits a finding of the helper's test, "MEMBER: reason" or ": reason" for the container itself,
+// at the ": " that ends a member of the tree (a name may hold ": " itself).
+FSTestFinding split_finding(const FSEntryTree* tree, const std::string& failure) {
+    for (size_t at = failure.find(": "); at != std::string::npos; at = failure.find(": ", at + 1)) {
+        const std::string member = failure.substr(0, at);
+        if (member.empty() || (tree && tree->lookup(member) >= 0)) return {member, EIO, failure.substr(at + 2)};
+    }
+    const size_t at = failure.find(": ");
+    if (at == std::string::npos) return {"", EIO, failure};
+    return {failure.substr(0, at), EIO, failure.substr(at + 2)};
+}
+
+} // namespace
+
+int library_test(FSDriver* d, FSTestReport* report) {
     LibraryState* st = state_of<LibraryState>(d);
     const std::string shown = full_path(d, "", '/');
-    if (!ensure_helper(st)) return 0;
+    FSTestReport own;
+    // Without a report of the caller's the findings go out as diagnostics.
+    const bool tell = report == nullptr;
+    if (tell) report = &own;
+    if (report->cancelled()) return -1;
+    if (!ensure_helper(st)) { // said why as a diagnostic
+        report->add_damaged("", errno ? errno : EIO);
+        return report->answer();
+    }
     HelperFields reply;
     const int status = st->helper->call(HelperMessage(HelperOp::Test), &reply);
     if (status != 0) {
-        if (status < 0) report_lost(st, shown, "testing this file");
-        return 0;
+        if (status < 0) {
+            if (tell) report_lost(st, shown, "testing this file");
+            report->add_damaged("", EIO, lost_text(st, "testing this file"));
+        } else {
+            report->add_damaged("", status);
+        }
+        return report->answer();
     }
     const uint32_t n = reply.u32();
     for (uint32_t i = 0; i < n && reply.ok(); ++i) {
-        const std::string failure = reply.text(); // "member: reason", or ": reason" for the whole
-        container_diagnostic(st->kind->name, shown + (failure.rfind(": ", 0) == 0 ? "" : "/") + failure);
+        const std::string failure = reply.text();
+        if (tell)
+            container_diagnostic(st->kind->name, shown + (failure.rfind(": ", 0) == 0 ? "" : "/") + failure);
+        FSTestFinding f = split_finding(st->tree.get(), failure);
+        report->add_damaged(std::move(f.path), f.error, std::move(f.detail));
     }
-    return n == 0 && reply.ok() ? 1 : 0;
+    if (!reply.ok()) report->add_damaged("", EPROTO);
+    return report->answer();
 }
 
 bool library_read_at(FSFile* f, int64_t offset, void* buf, size_t n) {

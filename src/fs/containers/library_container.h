@@ -66,9 +66,11 @@ struct LibraryState : ContainerState {
 // on `file`.
 FSDriver* library_mount(const FSDriverClass* cls, const LibraryKind* kind, FSFile* file);
 
-// open_file and test of the five classes.
+// open_file and test of the five classes. The test runs in the helper; every member it names
+// goes into `report` as damaged (EIO, the library's reason as detail; "" for the container
+// itself). Without a report, the findings go out as diagnostics "PATH/MEMBER: reason".
 FSFile* library_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry);
-int library_test(FSDriver* d);
+int library_test(FSDriver* d, FSTestReport* report);
 
 // Reads `n` bytes at `offset` of a file through its operations; false when fewer are there.
 bool library_read_at(FSFile* f, int64_t offset, void* buf, size_t n);

@@ -181,6 +181,16 @@ int single_member_is_read_only(FSDriver* d) {
     return state_of<SingleMemberState>(d)->writing ? 0 : 1;
 }
 
+int single_member_test(FSDriver* d, FSTestReport* report) {
+    auto* st = state_of<SingleMemberState>(d);
+    if (st->writing || !st->local_path.empty()) return kTestSound; // a local copy was read through whole
+    std::unique_ptr<MemberStream> stream = st->open_stream();
+    const int error = read_through(*stream);
+    if (error == 0) return kTestSound;
+    if (report) report->add_damaged(st->member_name, error, stream->failure() ? stream->failure() : "");
+    return kTestDamaged;
+}
+
 int single_member_stat(FSDriver* d, const std::string& path, FSEntry* out) {
     auto* st = state_of<SingleMemberState>(d);
     if (is_root(path)) {

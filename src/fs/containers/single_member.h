@@ -54,6 +54,9 @@ std::string container_file_name(FSFile* file);
 // Shared class operations.
 FSDriver* single_member_create(const FSDriverClass* cls, SingleMemberState* st);
 int single_member_is_read_only(FSDriver* d);
+// Decompresses the member through (without keeping it) so that the format's checks run: CRCs,
+// lengths, the end of every stream.
+int single_member_test(FSDriver* d, FSTestReport* report);
 int single_member_stat(FSDriver* d, const std::string& path, FSEntry* out);
 FSDir* single_member_open_dir(FSDriver* d, const std::string& path);
 FSFile* single_member_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry);

@@ -4,7 +4,13 @@
 // and long-link records, pax "path", "linkpath", "size" and "mtime" records, the ustar prefix
 // field and base-256 numbers. Skipping them would show wrong names and lose the place of every
 // later member. Hard links read as the member they link to; symbolic links, devices and fifos
-// list with their type and read as empty.
+// list with their type and read as empty. A name stored twice (`tar -r` appends a newer copy)
+// lists once and reads as the last copy, as GNU tar and bsdtar extract it.
+//
+// Damage: a later header with a bad checksum, an extended header that is too large or cut short,
+// a size field that is no size, or a file that ends inside a header record ends the listing
+// with a damage note (what follows cannot be found). A member whose data runs past the end of the
+// file lists; reading it fails where the data stops.
 //
 // Writing puts one member after the other into the container file, which may be a stream that
 // cannot seek (the member of a gzip file being created). A name too long for the header gets a
@@ -65,21 +71,35 @@ uint32_t type_bits(char type) {
 }
 
 int TarState::build_tree() {
-    tree = std::make_unique<FSEntryTree>(true);
+    tree = std::make_unique<FSEntryTree>(true, FSEntryTree::kLastOfNameWins);
     IoCursor in(&channel);
     unsigned char block[tar::kBlock];
     std::string long_name, long_link, pax;
     bool have_name = false, have_link = false, have_pax = false;
     int64_t pos = 0;
+    const int64_t file_size = channel.size();
+    auto damaged = [&](const char* what) {
+        container_diagnostic("tar", what);
+        tree->set_damage(what);
+    };
     for (;;) {
         in.seek(pos);
-        if (!read_block(in, block)) break;
+        if (!read_block(in, block)) {
+            // The end of the file, where a record boundary is a clean end (the end-of-archive
+            // records are often left out) and anything else cuts a header.
+            if (file_size >= 0 && pos < file_size) damaged("archive ends inside a header");
+            break;
+        }
         if (tar::block_is_zero(block)) {
             pos += tar::kBlock;
             continue;
         }
         if (!tar::checksum_ok(block)) {
-            container_diagnostic("tar", "header has bad checksum");
+            damaged("header has bad checksum");
+            break;
+        }
+        if (!tar::size_valid(block)) {
+            damaged("header has a bad size field");
             break;
         }
         tar::Header h = tar::parse_header(block);
@@ -90,7 +110,7 @@ int TarState::build_tree() {
         if (h.type == 'L' || h.type == 'K' || h.type == 'x') {
             std::string text;
             if (!read_meta(in, h.size, &text)) {
-                container_diagnostic("tar", "extended header too large or cut short");
+                damaged("extended header too large or cut short");
                 break;
             }
             if (h.type == 'x') {
@@ -343,6 +363,32 @@ int tar_make_dir(FSDriver* d, const std::string& path, int64_t time) {
     return put(st, h.data(), h.size()) ? 0 : -1;
 }
 
+// No data checksums: what can be checked is the headers (their checksums and fields, which the
+// listing checks) and that every member's data lies inside the archive.
+int tar_test(FSDriver* d, FSTestReport* report) {
+    auto* st = state_of<TarState>(d);
+    if (st->writing) return kTestSound;
+    FSTestReport own;
+    if (!report) report = &own;
+    const FSEntryTree* t = container_tree(d);
+    if (!t) {
+        report->add_damaged("", EIO);
+        return kTestDamaged;
+    }
+    const int64_t size = st->channel.size();
+    for (int32_t n = 0; n < static_cast<int32_t>(t->size()); ++n) {
+        const FSEntry& e = t->node(n).entry;
+        const int64_t data = t->tag(n);
+        if (e.is_directory() || (e.mode & kModeTypeMask) != kModeRegular) continue;
+        if (data == kUnreadable)
+            report->add_untested(t->path_of(n), ENOTSUP, "old GNU sparse member");
+        else if (data >= 0 && size >= 0 && e.size > size - data)
+            report->add_damaged(t->path_of(n), EIO, "archive ends inside the member's data");
+    }
+    if (!t->damage().empty()) report->add_damaged("", EIO, t->damage());
+    return report->answer();
+}
+
 FSFile* tar_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry) {
     auto* st = state_of<TarState>(d);
     if (!st->writing) {
@@ -400,7 +446,7 @@ const FSDriverClass kTarClass = {
     .unmount = container_unmount,
     .type_name = container_type_name,
     .is_read_only = kStubOne,
-    .test = kStubOne,
+    .test = tar_test,
     .make_dir = tar_make_dir,
     .rename = container_rename_fail,
     .remove = container_remove_fail,
@@ -411,6 +457,7 @@ const FSDriverClass kTarClass = {
     .open_dir = tar_open_dir,
     .volume_label = container_no_label,
     .free_space = container_free_space,
+    .extract_all = container_extract_all,
     .open_file = tar_open_file,
 };
 

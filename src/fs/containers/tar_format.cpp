@@ -104,6 +104,10 @@ int64_t parse_number(const unsigned char* f, size_t width) {
     return static_cast<int64_t>(v);
 }
 
+bool size_valid(const unsigned char* block) {
+    return parse_number(block + kSize, kSizeLen) >= 0;
+}
+
 bool header_valid(const unsigned char* block) {
     if (block[kName + kNameLen - 1] != 0 && !has_ustar_magic(block)) return false;
     const unsigned char s = block[kSize];

@@ -29,6 +29,9 @@ bool header_valid(const unsigned char* block);
 bool checksum_ok(const unsigned char* block);
 // True for a record of zero bytes only (the end-of-archive records).
 bool block_is_zero(const unsigned char* block);
+// The size field holds a size (octal, base-256, or empty for 0): without it the place of every
+// later header is unknown.
+bool size_valid(const unsigned char* block);
 
 // Decodes a record that passed header_valid.
 Header parse_header(const unsigned char* block);

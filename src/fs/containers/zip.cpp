@@ -7,8 +7,13 @@
 // (0x7075) means UTF-8; an archive made on NTFS (host 11) holds Windows-1252; one made on Unix
 // (host 3) or macOS (19) holds UTF-8 when the bytes are valid UTF-8 (Info-ZIP on Linux stores
 // UTF-8 names without bit 11) and CP437 otherwise; every other host holds CP437. Hosts other than
-// Unix and macOS use '\' as a separator where old tools stored one. New entries are written in
-// UTF-8 with bit 11 set, as made on Unix (host 3) with the Unix mode in the external attributes.
+// Unix and macOS use '\' as a separator where old tools stored one. New entries are written as
+// made on Unix (host 3) with the Unix mode in the external attributes; bit 11 is set only for
+// names that are valid UTF-8 (a Linux name may be any bytes, and readers that trust the bit reject
+// a name it mislabels): other names are stored as their bytes without it, as Info-ZIP's zip does.
+//
+// A name stored twice reads as the last one stored (unzip, bsdtar and 7-Zip extract both in order,
+// so the last wins); testing reads every stored entry.
 #include "fs/containers/zip.h"
 
 #include <minizip/zip.h>
@@ -191,7 +196,7 @@ FSEntry entry_record(const ZipEntry& z) {
 }
 
 int ZipState::build_tree() {
-    tree = std::make_unique<FSEntryTree>(false);
+    tree = std::make_unique<FSEntryTree>(false, FSEntryTree::kLastOfNameWins);
     IoCursor in(&channel);
     in.seek(dir.offset);
     const int64_t end = dir.offset + dir.size;
@@ -199,7 +204,10 @@ int ZipState::build_tree() {
     // extent decides.
     while (in.tell() < end) {
         ZipEntry z;
-        if (!zipfmt::read_central(in, &z.central)) break;
+        if (!zipfmt::read_central(in, &z.central)) {
+            tree->set_damage("bad central directory record");
+            break;
+        }
         z.name = decode_name(z.central);
         z.folder = !z.name.empty() && z.name.back() == '/';
         tree->add(entry_record(z), static_cast<int64_t>(entries.size()));
@@ -241,7 +249,7 @@ class ZipStream final : public MemberStream {
         size_t got = 0;
         if (e_.method == 0) {
             got = take(static_cast<unsigned char*>(out), n);
-            if (got == 0) return fail();
+            if (got == 0) return fail("cut short");
         } else {
             z_.next_out = static_cast<Bytef*>(out);
             z_.avail_out = static_cast<uInt>(n);
@@ -251,9 +259,10 @@ class ZipStream final : public MemberStream {
                     z_.next_in = buf_.get();
                 }
                 const int r = inflate(&z_, Z_NO_FLUSH);
-                if (r == Z_STREAM_END && z_.avail_out == n) return fail(); // ends before its size
+                if (r == Z_STREAM_END && z_.avail_out == n) return fail("shorter than its stated size");
                 if (r == Z_STREAM_END) break;
-                if (r != Z_OK) return fail();
+                if (r == Z_BUF_ERROR && z_.avail_in == 0) return fail("cut short");
+                if (r != Z_OK) return fail(z_.msg ? z_.msg : "bad compressed data");
             }
             got = n - z_.avail_out;
         }
@@ -289,6 +298,7 @@ class ZipStream final : public MemberStream {
         }
         return true;
     }
+    const char* failure() const override { return failure_; }
 
   private:
     size_t take_raw(unsigned char* to, size_t n) {
@@ -304,10 +314,11 @@ class ZipStream final : public MemberStream {
         return got;
     }
     int64_t finish() {
-        if (static_cast<uint32_t>(crc_) != e_.crc) return fail();
+        if (static_cast<uint32_t>(crc_) != e_.crc) return fail("CRC error");
         return 0;
     }
-    int64_t fail() {
+    int64_t fail(const char* why = nullptr) {
+        if (why) failure_ = why;
         failed_ = true;
         errno = EIO;
         return -1;
@@ -325,6 +336,7 @@ class ZipStream final : public MemberStream {
     z_stream z_{};
     bool inflating_ = false;
     bool failed_ = false;
+    const char* failure_ = nullptr;
     uint64_t left_ = 0;
     uint64_t produced_ = 0;
     uLong crc_ = 0;
@@ -420,7 +432,8 @@ bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, in
     // Encryption adds its 12-byte header to the packed size.
     const int zip64 = size < 0 || size >= 0xFFFFFFFFLL - 64 ? 1 : 0;
     const bool stored = kind == EntryKind::kStored;
-    const uLong flags = kFlagUtf8 | (kind == EntryKind::kEncrypted ? 1u : 0u);
+    const uLong flags =
+        (platform::is_valid_utf8(name) ? kFlagUtf8 : 0u) | (kind == EntryKind::kEncrypted ? 1u : 0u);
     return zipOpenNewFileInZip4_64(st->zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()),
                                    extra.data(), static_cast<uInt>(extra.size()), nullptr,
                                    stored ? 0 : Z_DEFLATED, stored ? 0 : st->level,
@@ -749,119 +762,52 @@ int zip_list_items(FSDriver* d, std::vector<FSArchiveItem>* out) {
     return 0;
 }
 
-// Reads an entry through to its end: the CRC is checked there.
-bool entry_reads_whole(ZipState* st, const ZipEntry& z) {
-    std::unique_ptr<ZipStream> s = open_entry(st, z);
-    if (!s) return false;
-    std::vector<char> buf(256 * 1024);
-    for (int64_t r; (r = s->read(buf.data(), buf.size())) != 0;)
-        if (r < 0) return false;
-    return true;
+// Tests one stored entry: its data is read through and checked against its size and CRC. An
+// encrypted entry that cannot be decrypted (no password, or one that does not fit) is still
+// checked as far as its bytes go: its local header is there and its data lies inside the archive.
+void test_entry(ZipState* st, const ZipEntry& z, FSTestReport* report) {
+    const zipfmt::CentralEntry& c = z.central;
+    std::unique_ptr<IoCursor> in = st->take_cursor();
+    const int64_t data = zipfmt::data_offset(*in, st->dir, c);
+    st->give_back(std::move(in));
+    if (data < 0) {
+        report->add_damaged(z.name, EIO, "local header missing");
+        return;
+    }
+    if (c.packed > static_cast<uint64_t>(st->dir.offset - data)) {
+        report->add_damaged(z.name, EIO, "data runs into the central directory");
+        return;
+    }
+    std::unique_ptr<ZipStream> stream = open_entry(st, z);
+    if (!stream) {
+        const int error = errno ? errno : EIO;
+        if (untested_error(error))
+            report->add_untested(z.name, error);
+        else
+            report->add_damaged(z.name, error);
+        return;
+    }
+    if (const int error = read_through(*stream))
+        report->add_damaged(z.name, error, stream->failure() ? stream->failure() : "");
 }
 
-int zip_test(FSDriver* d) {
+int zip_test(FSDriver* d, FSTestReport* report) {
     auto* st = state_of<ZipState>(d);
-    if (st->writing) return 1;
+    if (st->writing) return kTestSound;
+    FSTestReport own;
+    if (!report) report = &own;
     const FSEntryTree* t = container_tree(d);
-    if (!t) return 0;
-    for (const ZipEntry& z : st->entries)
-        if (!z.folder && !entry_reads_whole(st, z)) return 0;
-    return 1;
-}
-
-// Makes every missing folder of `path` in the target.
-int make_folders(FSDriver* target, const std::string& path, int64_t time) {
-    FSEntry e;
-    if (target->cls->stat(target, path, &e) == 0) return e.is_directory() ? 0 : (errno = ENOTDIR, -1);
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        make_folders(target, path.substr(0, slash), kTimeAllOnes) != 0)
-        return -1;
-    return target->cls->make_dir(target, path, time);
-}
-
-int extract_one(ZipState* st, const ZipEntry& z, const FSEntry& e, FSDriver* target, const std::string& to,
-                FSCopyParams* params) {
-    std::unique_ptr<ZipStream> s = open_entry(st, z);
-    if (!s) return -1;
-    const FSEntry rec = convert_entry(e, target->unix_mode);
-    FSFile* out = target->cls->open_file(target, to, kOpenNew, &rec);
-    if (!out) return -1;
-    std::vector<char> own;
-    char* buf = params->buffer;
-    size_t size = params->buffer_size;
-    if (!buf || size == 0) {
-        own.resize(512 * 1024);
-        buf = own.data();
-        size = own.size();
-    }
-    int64_t done = 0;
-    int result = 0;
-    for (int64_t r; result == 0 && (r = s->read(buf, size)) != 0;) {
-        if (r < 0 || out->ops->write(out, buf, static_cast<size_t>(r)) != r) {
-            result = -1;
-            break;
-        }
-        done += r;
-        if (params->progress &&
-            params->progress(r, done, static_cast<int64_t>(z.central.size), params->user) == 0) {
-            errno = ECANCELED;
-            result = -1;
-        }
-    }
-    const int saved = errno;
-    if (file_close(&out) != 0 && result == 0) result = -1;
-    if (result != 0) {
-        target->cls->remove(target, to); // no partial file is left behind
-        errno = saved;
-    }
-    return result;
-}
-
-int zip_extract_all(FSDriver* d, FSDriver* target, const std::string& target_path, FSCopyParams* params) {
-    auto* st = state_of<ZipState>(d);
-    FSCopyParams none;
-    if (!params) params = &none;
-    const FSEntryTree* t = st->writing ? nullptr : container_tree(d);
     if (!t) {
-        if (st->writing) errno = EACCES;
-        return -1;
+        report->add_damaged("", EIO, "the central directory cannot be read");
+        return kTestDamaged;
     }
-    // Entries whose names could reach outside the target never entered the tree: report each.
-    int result = 0;
-    for (const std::string& name : t->refused()) {
-        errno = EPERM;
-        if (params->failure) params->failure(d, name, params);
-        result = -1;
+    // Every stored entry, those a later one of the same name hides included.
+    for (const ZipEntry& z : st->entries) {
+        if (report->cancelled()) return -1;
+        if (!z.folder) test_entry(st, z, report);
     }
-    std::string last_folder;
-    for (int32_t n = 0; n < static_cast<int32_t>(t->size()); ++n) {
-        const FSEntry& e = t->node(n).entry;
-        const std::string rel = t->path_of(n);
-        const std::string to = join_path(target_path, rel, '/');
-        if (e.is_directory()) {
-            if (t->tag(n) < 0) continue; // implicit: made with its first file
-            if (make_folders(target, to, e.mtime) != 0) return -1;
-            last_folder = to;
-            continue;
-        }
-        const size_t slash = to.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash);
-        if (!folder.empty() && folder != last_folder) {
-            if (make_folders(target, folder, kTimeAllOnes) != 0) return -1;
-            last_folder = folder;
-        }
-        if (params->overwrite) {
-            const int answer = params->overwrite(target, d, to, rel, e.size, params->user);
-            if (answer == 0) return -1;
-            if (answer != 1) continue;
-        }
-        if (extract_one(st, st->entries[static_cast<size_t>(t->tag(n))], e, target, to, params) != 0) {
-            if (params->failure) params->failure(d, rel, params);
-            return -1;
-        }
-    }
-    return result;
+    if (!t->damage().empty()) report->add_damaged("", EIO, t->damage());
+    return report->answer();
 }
 
 } // namespace
@@ -903,7 +849,7 @@ const FSDriverClass kZipClass = {
     .open_dir = zip_open_dir,
     .volume_label = container_no_label,
     .free_space = container_free_space,
-    .extract_all = zip_extract_all,
+    .extract_all = container_extract_all,
     .pack = nullptr,
     .list_items = zip_list_items,
     .open_file = zip_open_file,

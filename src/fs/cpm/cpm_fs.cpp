@@ -367,7 +367,8 @@ std::vector<uint64_t> CpmFs::block_offsets(const CpmFile& file) const {
     for (uint32_t i : file.entries)
         for (int s = 0; s < slots_per_entry_; ++s) {
             const uint32_t b = slot(entry(i), s);
-            if (b != 0 && b < data_blocks_) out.push_back(image_->system_bytes() + uint64_t(b) * block_size());
+            if (b == 0) continue;
+            out.push_back(b < data_blocks_ ? image_->system_bytes() + uint64_t(b) * block_size() : kBlockBeyondDisk);
         }
     return out;
 }
@@ -554,14 +555,21 @@ int64_t CpmReader::read(int64_t pos, uint8_t* out, size_t n) {
             offset = base_ + uint64_t(at);
         } else {
             const uint64_t index = uint64_t(at) / block_size_, inner = uint64_t(at) % block_size_;
-            if (index >= blocks_.size()) break; // the entries hold fewer blocks than the size says
+            if (index >= blocks_.size()) return fail("the directory holds fewer blocks than the file's size");
+            if (blocks_[index] == CpmFs::kBlockBeyondDisk) return fail("Attempting to access block beyond end of disk");
             offset = blocks_[index] + inner;
             k = std::min<size_t>(k, size_t(block_size_ - inner));
         }
-        if (!image_->read(offset, out + done, k)) return fail(EIO);
+        if (!image_->read(offset, out + done, k)) return fail("sector missing from the image");
         done += k;
     }
     return int64_t(done);
+}
+
+int64_t CpmReader::fail(const char* why) {
+    failure_ = why;
+    errno = EIO;
+    return -1;
 }
 
 CpmWriter::CpmWriter(CpmFs& fs, CpmFile& file) : fs_(fs), file_(file), block_(size_t(fs.block_size())) {

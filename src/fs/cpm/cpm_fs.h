@@ -87,7 +87,10 @@ class CpmFs {
     // Writes into the system area at `offset` (the "SYSTEMTRACKS" file).
     int write_system(uint64_t offset, const uint8_t* data, size_t length);
 
-    // Linear offsets of a file's blocks on the logical disk, in file order.
+    // Linear offsets of a file's blocks on the logical disk, in file order. A block number past
+    // the end of the disk keeps its place as kBlockBeyondDisk: reading it is an error, and the
+    // blocks after it stay where they belong.
+    static constexpr uint64_t kBlockBeyondDisk = UINT64_MAX;
     std::vector<uint64_t> block_offsets(const CpmFile& file) const;
 
     // Renames a file (the target's user prefix moves it to that user), or moves a whole user
@@ -101,7 +104,7 @@ class CpmFs {
     uint64_t capacity() const;   // block size x (data-area blocks - directory blocks)
     uint64_t free_bytes() const; // block size x free blocks
 
-    int test() const; // kWarn* flags
+    int test() const; // kWarn* flags (a file's blocks are checked by reading it: CpmReader)
     static std::string warning_text(int flags);
     // Without `file_list`: "Subtype", "Format", "Creator" and, with `details`, the system tracks,
     // integrity, capacity, free bytes, file count and track sizes. With `file_list`: "CP/M Info:"
@@ -145,10 +148,15 @@ class CpmReader {
     CpmReader(CpmFs& fs, const CpmFile& file);
     int64_t size() const { return size_; }
     // Copies up to `n` bytes at `pos`; answers the count (0 at the end), or -1 (errno EIO) when
-    // a sector of the range is missing.
+    // a sector of the range is missing, a block lies beyond the end of the disk, or the file's
+    // entries hold fewer blocks than its size needs. A file is never read short.
     int64_t read(int64_t pos, uint8_t* out, size_t n);
+    // Why the last read failed (cpmcp's words where it has them).
+    const char* failure() const { return failure_; }
 
   private:
+    int64_t fail(const char* why);
+    const char* failure_ = nullptr;
     DskImage* image_;
     std::vector<uint64_t> blocks_;
     uint64_t base_ = 0; // the system area, when blocks_ is empty and contiguous

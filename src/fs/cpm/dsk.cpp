@@ -398,8 +398,27 @@ int dsk_is_read_only(FSDriver* d) {
     return dsk_state(d)->fs->read_only() ? 1 : 0;
 }
 
-int dsk_test(FSDriver* d) {
-    return dsk_state(d)->fs->test() == 0 ? 1 : 0;
+// Every file is read through: a missing sector or a block beyond the end of the disk damages it.
+// The integrity warnings (uneven tracks, names other systems cannot take, large files) make the
+// image fail the test as well, with their text.
+int dsk_test(FSDriver* d, FSTestReport* report) {
+    DskState& s = *dsk_state(d);
+    FSTestReport own;
+    if (!report) report = &own;
+    std::vector<uint8_t> buf(16384);
+    for (auto& f : s.fs->files()) {
+        if (report->cancelled()) return -1;
+        if (f->writing) continue;
+        CpmReader reader(*s.fs, *f);
+        for (int64_t pos = 0, n; pos < reader.size(); pos += n) {
+            n = reader.read(pos, buf.data(), buf.size());
+            if (n > 0) continue;
+            report->add_damaged(f->listed_name(), EIO, reader.failure() ? reader.failure() : "");
+            break;
+        }
+    }
+    if (const int flags = s.fs->test()) report->add_damaged("", 0, cpm::CpmFs::warning_text(flags));
+    return report->answer();
 }
 
 int dsk_make_dir(FSDriver* d, const std::string& path, int64_t) {

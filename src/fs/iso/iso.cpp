@@ -173,19 +173,31 @@ int iso_is_read_only(FSDriver* d) {
     return s && s->writing ? 0 : 1;
 }
 
-// Sound when the whole tree reads and the last byte of every file lies inside the image.
-int iso_test(FSDriver* d) {
+// Sound when the whole tree reads and the last byte of every file lies inside the image (the
+// format carries no checksums).
+int iso_test(FSDriver* d, FSTestReport* report) {
     IsoState* s = iso_state(d);
-    if (!s || !s->image) return s && s->writing ? 1 : 0;
-    if (s->image->build_tree(true) != 0) return 0;
+    FSTestReport own;
+    if (!report) report = &own;
+    if (!s || !s->image) {
+        if (s && s->writing) return kTestSound;
+        report->add_damaged("", EIO);
+        return kTestDamaged;
+    }
+    if (s->image->build_tree(true) != 0) {
+        report->add_damaged("", errno ? errno : EIO, "a directory cannot be read");
+        return kTestDamaged;
+    }
     const FSEntryTree& tree = s->image->tree();
     for (int32_t i = 0; i < int32_t(tree.size()); ++i) {
         if (tree.node(i).entry.is_directory() || tree.node(i).entry.size == 0) continue;
+        if (report->cancelled()) return -1;
         iso::IsoImage::Reader r(s->image.get(), i);
         char last;
-        if (r.seek(r.size() - 1, kSeekSet) != 0 || r.read(&last, 1) != 1) return 0;
+        if (r.seek(r.size() - 1, kSeekSet) != 0 || r.read(&last, 1) != 1)
+            report->add_damaged(tree.path_of(i), EIO, "data beyond the end of the image");
     }
-    return 1;
+    return report->answer();
 }
 
 int iso_stat(FSDriver* d, const std::string& path, FSEntry* out) {

@@ -101,7 +101,7 @@ TEST(Cab, WithoutTheHelperProgramTheCabinetStaysClosed) {
 // word (another member's bytes). Members behind the damage in the same folder may fail as well
 // (libmspack reads a folder from its start, and ahead of what it was asked), but every member
 // written out has its own bytes; x.txt, two blocks before the damage, always does. tpfs extract
-// names the members that failed and ends with status 1; tpfs test finds the damage.
+// names the members that failed and ends with status 1; tpfs test finds the damage and names them.
 TEST(Cab, DamagedDataBlockFailsItsMembersOnly) {
     TP_REQUIRE_TOOL("gcab");
     TempDir dir;
@@ -143,9 +143,9 @@ TEST(Cab, DamagedDataBlockFailsItsMembersOnly) {
 
         r = tpfs({"test", bad});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, bad + ": damaged\n");
-        EXPECT_NE(r.err.find("tpfs: cab: " + bad + "/a.bin: checksum error"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("x.txt"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.ends_with("\n" + bad + ": damaged\n")) << r.out;
+        EXPECT_NE(r.out.find(bad + "/a.bin: damaged: checksum error\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("x.txt"), std::string::npos) << r.out;
     }
 }
 

@@ -204,7 +204,7 @@ TEST_F(RarTest, TestFindsDamage) {
     };
     FSDriver* d = mount(&root.root, fixture(name));
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->cls->test(d), 1);
+    EXPECT_EQ(d->cls->test(d, nullptr), 1);
     driver_release(&d);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
@@ -216,7 +216,7 @@ TEST_F(RarTest, TestFindsDamage) {
         ASSERT_TRUE(d);
         ASSERT_EQ(d->cls, &kRarClass);
         ScopedDiagnostics said;
-        EXPECT_EQ(d->cls->test(d), 0);
+        EXPECT_EQ(d->cls->test(d, nullptr), 0);
         EXPECT_EQ(said.text().rfind("rar: " + bad + c.says, 0), 0u) << said.text();
         driver_release(&d);
     }

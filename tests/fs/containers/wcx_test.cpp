@@ -155,7 +155,7 @@ TEST_F(Wcx, TestAsksThePlugIn) {
         ASSERT_TRUE(d);
         ASSERT_EQ(d->cls, &kWcxClass);
         ScopedDiagnostics said;
-        EXPECT_EQ(d->cls->test(d), sound ? 1 : 0);
+        EXPECT_EQ(d->cls->test(d, nullptr), sound ? 1 : 0);
         EXPECT_EQ(said.text(), sound ? "" : "wcx: " + (dir / name).string() + "/b.txt: archive is damaged\n");
         driver_release(&d);
     }

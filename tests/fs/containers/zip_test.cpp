@@ -201,7 +201,7 @@ TEST_F(ZipFixture, ListItemsMethodsAndTest) {
     EXPECT_EQ(items[2].size, tree["docs/sub/data.bin"].size());
     EXPECT_LT(items[2].packed_size, items[2].size);
     EXPECT_NE(items[2].time, 0);
-    EXPECT_EQ(kZipClass.test(d), 1);
+    EXPECT_EQ(kZipClass.test(d, nullptr), 1);
     EXPECT_EQ(kZipClass.is_read_only(d), 1);
     EXPECT_EQ(kZipClass.make_dir(d, "x", kTimeAllOnes), -1);
     driver_release(&d);
@@ -214,7 +214,7 @@ TEST_F(ZipFixture, ListItemsMethodsAndTest) {
     test::write_file(dir / "bad.zip", bytes);
     d = test::mount(&root.root, (dir / "bad.zip").string());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(kZipClass.test(d), 0);
+    EXPECT_EQ(kZipClass.test(d, nullptr), 0);
     driver_release(&d);
     EXPECT_EQ(
         test::read_through(&root.root, (dir / "bad.zip").string() + "/name with spaces.txt").substr(0, 7),

@@ -101,7 +101,7 @@ TEST_F(DskDriver, ListsReadsAndDescribesAnImage) {
     std::string type;
     d->cls->type_name(d, &type);
     EXPECT_EQ(type, "CP/M (System/40/SS)");
-    EXPECT_EQ(d->cls->test(d), 1);
+    EXPECT_EQ(d->cls->test(d, nullptr), 1);
     EXPECT_EQ(d->cls->is_read_only(d), 0);
     uint64_t total = 0, free = 0, folders = 0, files = 0;
     ASSERT_EQ(d->cls->free_space(d, &total, &free, &folders, &files), 0);

@@ -100,7 +100,7 @@ TEST_F(IsoDriver, ResolvesIntoImagesAndNestedImages) {
     EXPECT_EQ(free, 0u);
     EXPECT_EQ(folders, 1u);
     EXPECT_EQ(files, 2u);
-    EXPECT_EQ(outer->cls->test(outer), 1);
+    EXPECT_EQ(outer->cls->test(outer, nullptr), 1);
     EXPECT_NE(outer->cls->is_read_only(outer), 0);
     EXPECT_EQ(outer->cls->make_dir(outer, "new", kTimeAllOnes), -1);
     EXPECT_FALSE(outer->cls->open_file(outer, "docs/readme.txt", kOpenNew, nullptr));
@@ -159,7 +159,7 @@ TEST_F(IsoDriver, TestFindsDataPastTheEnd) {
     tp::test::write_file(tmp / "cut.iso", data.substr(0, data.find(std::string(2048, 'z')) + 4096));
     FSResolved r = resolved(tmp.str() + "/cut.iso/");
     ASSERT_TRUE(r.location.driver);
-    EXPECT_EQ(r.location.driver->cls->test(r.location.driver), 0);
+    EXPECT_EQ(r.location.driver->cls->test(r.location.driver, nullptr), 0);
     EXPECT_EQ(read(r.location.driver, "a.bin"), std::string(100000, 'a'));
     location_release(&r.location);
 }
