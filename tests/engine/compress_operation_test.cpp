@@ -308,6 +308,52 @@ TEST_F(Compress, DecompressByExtractAllOrByCopy) {
     }
 }
 
+// Decompress of an archive with one damaged member (the program's progress dialog asks whether to
+// go on): going on brings out every other member; stopping ends the run at that member.
+TEST_F(Compress, DecompressAsksAboutAFailedMemberAndGoesOnWhenTold) {
+    TP_REQUIRE_TOOL("zip");
+    ASSERT_EQ(test::run({"zip", "-q", "-r", "-0", (dir / "stored.zip").string(), "docs", "top.txt"},
+                        (dir / "src").string())
+                  .status,
+              0);
+    std::string bytes = read_file(dir / "stored.zip");
+    const size_t at = bytes.find("Read me.");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    write_file(dir / "bad.zip", bytes);
+
+    for (const bool go_on : {true, false}) {
+        SCOPED_TRACE(go_on ? "go on" : "stop");
+        fs::FSResolved a;
+        ASSERT_EQ(fs::resolve(&root, (dir / "bad.zip").string() + "/", fs::registry(), &a), 0);
+        const fsys::path out = dir / (go_on ? "all" : "stopped");
+        fsys::create_directories(out);
+        DecompressJob job;
+        job.source = a.location.driver;
+        job.target = root.host;
+        job.target_folder = rel(out);
+        test::ScriptedHandler h;
+        h.continue_failures = go_on;
+        ArchiveProgress progress(h, 0, 4096);
+        progress.decompress_to(job);
+        job.params = progress.params();
+        EXPECT_EQ(decompress_run(job), go_on ? DecompressStatus::kFailed : DecompressStatus::kCancelled);
+        fs::location_release(&a.location);
+        EXPECT_EQ(h.failed, std::vector<std::string>{(dir / "bad.zip/docs/readme.txt").string()});
+        EXPECT_EQ(h.failure_errors, std::vector<int>{EIO});
+        EXPECT_EQ(progress.files_failed(), 1);
+        const Tree got = read_back(out.string());
+        EXPECT_EQ(got.count("docs/readme.txt"), 0u) << "no partial file is left";
+        if (go_on) {
+            Tree expected = source;
+            expected.erase("docs/readme.txt");
+            EXPECT_EQ(got, expected);
+        } else {
+            EXPECT_EQ(got.count("top.txt"), 0u) << "nothing after the member where the run stopped";
+        }
+    }
+}
+
 // The progress handler (the progress dialog in the program) drives both operations: its gauges
 // reach the end, its Cancel removes the partial archive, and targets that exist are asked about
 // on both ways out (extract-all and tree copy) with the answers of a copy.

@@ -92,6 +92,32 @@ TEST(EntryTree, FileAndFolderOfOneName) {
     EXPECT_EQ(errno, ENOTDIR);
 }
 
+// A tree of an archive format that can hold a name twice: the later file replaces the earlier in
+// its place; only an exact name (case kept) of a file in the same folder counts.
+TEST(EntryTree, LastOfANameWins) {
+    FSEntryTree t(true, FSEntryTree::kLastOfNameWins);
+    t.add(file("docs/a.txt", 3, 10), 0);
+    t.add(file("docs/b.txt", 4), 1);
+    t.add(file("docs/A.txt", 5), 2);     // another name
+    t.add(folder("docs/a.txt"), 3);      // a folder of the same name is another entry
+    t.add(file("./docs//a.txt", 7, 20), 4); // the same name once trimmed
+    t.add(file("other/a.txt", 8), 5);    // another folder
+    EXPECT_EQ(children(t, "docs"), (std::vector<std::string>{"a.txt", "b.txt", "A.txt", "a.txt"}));
+    FSEntry e;
+    ASSERT_EQ(t.stat("docs/a.txt", &e), 0);
+    EXPECT_FALSE(e.is_directory());
+    EXPECT_EQ(e.size, 7);
+    EXPECT_EQ(e.mtime, 20);
+    EXPECT_EQ(t.tag(t.lookup("docs/a.txt")), 4);
+    EXPECT_EQ(t.total_size(), 7 + 4 + 5 + 8);
+
+    FSEntryTree all(true); // the default keeps every member
+    all.add(file("a.txt", 3), 0);
+    all.add(file("a.txt", 7), 1);
+    EXPECT_EQ(children(all, ""), (std::vector<std::string>{"a.txt", "a.txt"}));
+    EXPECT_EQ(all.tag(all.lookup("a.txt")), 0);
+}
+
 TEST(EntryTree, NamesAreTrimmedAndUnsafeNamesRefused) {
     FSEntryTree t(false);
     FSEntry w;

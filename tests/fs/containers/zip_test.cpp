@@ -2,6 +2,8 @@
 #include <minizip/zip.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "fs/classes.h"
 #include "fs/containers/container.h"
@@ -129,6 +131,70 @@ TEST_F(ZipFixture, EncryptedEntries) {
     zip_set_password_hook(nullptr, nullptr);
     zip_set_preset_password("s3cret");
     EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt"), "Read me.\n");
+}
+
+// Without a password an encrypted entry is reported untested, never damaged; with the right one it
+// is tested; a password that does not fit leaves it untested too, and says so.
+TEST_F(ZipFixture, TestingEncryptedEntries) {
+    TP_REQUIRE_TOOL("zip");
+    must_run({"zip", "-q", "-r", "-P", "s3cret", "../enc.zip", "docs"}, src());
+    const struct {
+        const char* preset;
+        const char* hook; // the password the hook gives, or none
+        int answer;
+        int error; // of every finding
+    } cases[] = {{"", nullptr, kTestUntested, EACCES},
+                 {"", "wrong", kTestUntested, EKEYREJECTED},
+                 {"s3cret", nullptr, kTestSound, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook ? c.hook : c.preset);
+        zip_set_preset_password(c.preset);
+        zip_set_password_hook(c.hook ? password_hook : nullptr, const_cast<char*>(c.hook));
+        FSDriver* d = test::mount(&root.root, (dir / "enc.zip").string());
+        ASSERT_NE(d, nullptr);
+        FSTestReport report;
+        EXPECT_EQ(test_driver(d, &report), c.answer);
+        driver_release(&d);
+        EXPECT_TRUE(report.damaged.empty());
+        if (c.answer == kTestSound) continue;
+        std::set<std::string> untested;
+        for (const FSTestFinding& f : report.untested) {
+            untested.insert(f.path);
+            EXPECT_EQ(f.error, c.error) << f.path;
+        }
+        EXPECT_EQ(untested, (std::set<std::string>{"docs/readme.txt", "docs/empty.txt", "docs/sub/data.bin"}));
+    }
+}
+
+// A Linux name may be any bytes: bit 11 (UTF-8) is set only for names that are UTF-8, so that
+// readers that trust the bit take the archive (bsdtar refuses a mislabelled name), and the bytes
+// come out as they went in.
+TEST_F(ZipFixture, NamesThatAreNotUtf8AreNotMarkedUtf8) {
+    TP_REQUIRE_TOOL("bsdtar");
+    test::TempDir names;
+    test::write_file(names / "caf\xe9.txt", "latin-1 name");
+    test::write_file(names / "caf\xc3\xa9.txt", "utf-8 name");
+    const std::string zip = (dir / "names.zip").string();
+    test::pack_tree(&root.root, kZipClass, names.str(), zip);
+
+    const std::string bytes = test::read_file(zip);
+    std::map<std::string, unsigned> flags; // name -> general-purpose flags of its central record
+    for (size_t at = 0; (at = bytes.find("PK\x01\x02", at)) != std::string::npos; at += 4) {
+        auto le16 = [&](size_t p) { return unsigned(uint8_t(bytes[p])) | unsigned(uint8_t(bytes[p + 1])) << 8; };
+        flags[bytes.substr(at + 46, le16(at + 28))] = le16(at + 8);
+    }
+    EXPECT_EQ(flags.at("caf\xc3\xa9.txt") & 0x800, 0x800u);
+    EXPECT_EQ(flags.at("caf\xe9.txt") & 0x800, 0u);
+
+    const std::string out = (dir / "out").string();
+    std::filesystem::create_directories(out);
+    const test::RunResult r = test::run({"env", "LC_ALL=C.UTF-8", "bsdtar", "-xf", zip, "-C", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::read_file(dir / "out" / "caf\xe9.txt"), "latin-1 name");
+    EXPECT_EQ(test::read_file(dir / "out" / "caf\xc3\xa9.txt"), "utf-8 name");
+    // Read back by the rule for names from Unix without the bit: UTF-8 when valid, else CP437.
+    EXPECT_EQ(test::read_container(&root.root, zip),
+              (TreeMap{{"caf\xc3\xa9.txt", "utf-8 name"}, {"caf\xce\x98.txt", "latin-1 name"}}));
 }
 
 TEST_F(ZipFixture, ZipBehindAStubAndFalseSignatures) {
