@@ -91,7 +91,9 @@ Commands:
   extract [-fv] ARCHIVE TARGET
                           copy everything in ARCHIVE (a container, or a folder in one) into
                           the folder TARGET (made when missing); -f replaces existing files,
-                          which are otherwise left alone (with a message)
+                          which are otherwise left alone (with a message); a member that cannot
+                          be extracted (damaged, encrypted, an unsafe name) is named on standard
+                          error, the rest is extracted, and the exit status is 1
   makesfx SWITCH...       the self-extractor builder: /zip="archive.zip" /sfx="program" and
                           the switches "makesfx /?" lists; messages on standard output
 
