@@ -205,3 +205,41 @@ TEST(ArchiveOperations, AltF9CopiesTheContentOutIntoANewFolder) {
     EXPECT_EQ(into_itself.messages[0], "Recursion");
     EXPECT_FALSE(fs::exists(out / "unpacked/deeper"));
 }
+
+// Alt+F9 on a zip with one damaged member: the failure question names that member, OK goes on,
+// and every other member comes out.
+TEST(ArchiveOperations, AltF9GoesOnPastADamagedMember) {
+    TP_REQUIRE_TOOL("zip");
+    PaneFixture f;
+    const fs::path src = f.dir() / "src", out = f.dir() / "out";
+    fs::create_directories(src);
+    fs::create_directories(out);
+    write_file(src / "one.txt", "one\n");
+    write_file(src / "two.txt", "the second member\n");
+    write_file(src / "three.txt", "three\n");
+    ASSERT_EQ(tp::test::run({"zip", "-q", "-0", (f.dir() / "stored.zip").string(), "one.txt", "two.txt", "three.txt"},
+                            src.string())
+                  .status,
+              0);
+    std::string bytes = read_file(f.dir() / "stored.zip");
+    const size_t at = bytes.find("the second member");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    write_file(out / "bad.zip", bytes);
+
+    f.open_frame(wxSize(1000, 520));
+    ASSERT_TRUE(f.left->OpenPath(wxString::FromUTF8(out.string())));
+    ASSERT_TRUE(f.right->OpenPath(wxString::FromUTF8(out.string())));
+    f.left->Activate();
+    select_only(f.left, {"bad.zip"});
+    InsideDialogs inside([&](wxDialog* d) {
+        tp::app::find_control<wxComboBox>(d, "combo")->SetValue("unpacked");
+        press_ok(d);
+    });
+    ASSERT_TRUE(PaneFixture::command(f.left, "file_decompress"));
+    ASSERT_EQ(inside.messages.size(), 1u);
+    EXPECT_NE(inside.messages[0].find("bad.zip/two.txt"), wxString::npos) << inside.messages[0];
+    EXPECT_EQ(read_file(out / "unpacked/one.txt"), "one\n");
+    EXPECT_EQ(read_file(out / "unpacked/three.txt"), "three\n");
+    EXPECT_FALSE(fs::exists(out / "unpacked/two.txt"));
+}

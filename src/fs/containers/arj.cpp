@@ -181,6 +181,7 @@ class ArjStream final : public MemberStream {
         crc_ = crc32(0, nullptr, 0);
         chunk_left_ = 0;
         failed_ = false;
+        failure_ = nullptr;
         const int method = m_.header.method; // 0 to 4: others do not open
         left_ = m_.header.original_size;
         if (method >= 1)

@@ -582,8 +582,6 @@ int stop() {
     return -1;
 }
 
-} // namespace
-
 int extract_tree(FSDriver* d, const FSEntryTree& t, FSDriver* target, const std::string& target_path,
                  FSCopyParams* params) {
     FSCopyParams none;
@@ -629,6 +627,8 @@ int extract_tree(FSDriver* d, const FSEntryTree& t, FSDriver* target, const std:
     errno = EIO;
     return -1;
 }
+
+} // namespace
 
 int container_extract_all(FSDriver* d, FSDriver* target, const std::string& target_path, FSCopyParams* params) {
     auto* st = static_cast<ContainerState*>(d->state);

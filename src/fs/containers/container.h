@@ -146,9 +146,6 @@ int container_test_tree(FSDriver* driver, FSTestReport* report);
 // arrived, -1 when something was reported or the walk stopped (errno ECANCELED for a stop).
 int container_extract_all(FSDriver* driver, FSDriver* target, const std::string& target_path,
                           FSCopyParams* params);
-// The same over a tree the caller owns (classes whose tree does not live in ContainerState).
-int extract_tree(FSDriver* driver, const FSEntryTree& tree, FSDriver* target, const std::string& target_path,
-                 FSCopyParams* params);
 
 // The stored bytes of a member: `size` bytes at `offset` of the container file.
 std::unique_ptr<MemberStream> segment_stream(IoChannel* channel, int64_t offset, int64_t size);

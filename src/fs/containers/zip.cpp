@@ -277,6 +277,7 @@ class ZipStream final : public MemberStream {
         left_ = e_.packed;
         produced_ = 0;
         failed_ = false;
+        failure_ = nullptr;
         crc_ = crc32(0, nullptr, 0);
         cipher_.reset();
         if (e_.flag & 1) {
