@@ -85,9 +85,13 @@ int TarState::build_tree() {
     for (;;) {
         in.seek(pos);
         if (!read_block(in, block)) {
-            // The end of the file, where a record boundary is a clean end (the end-of-archive
-            // records are often left out) and anything else cuts a header.
-            if (file_size >= 0 && pos < file_size) damaged("archive ends inside a header");
+            // The end of the file: at a record boundary or inside the zero records that end an
+            // archive (often cut or left out) a clean end, else a header cut short.
+            const int64_t left = file_size >= 0 && pos < file_size ? file_size - pos : 0;
+            std::memset(block, 0, sizeof block);
+            if (left > 0 && (channel.read_at(pos, block, static_cast<size_t>(left)) != static_cast<size_t>(left) ||
+                             !tar::block_is_zero(block)))
+                damaged("archive ends inside a header");
             break;
         }
         if (tar::block_is_zero(block)) {

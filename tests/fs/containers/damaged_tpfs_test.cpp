@@ -123,6 +123,12 @@ TEST_F(Damaged, TestFindsAndExtractReportsWhatEachFormatCanCheck) {
          },
          {"cut.tar/b.txt: damaged: archive ends inside the member's data", "cut.tar: damaged"}, {"a.txt"},
          {io("cut.tar")}},
+        {"ends.tar", // the zero records at the end cut into: as GNU tar, still whole
+         [](Damaged& t) {
+             t.tool({"tar", "-cf", "../whole.tar", "a.txt", "b.txt", "c.txt"});
+             t.cut("whole.tar", "ends.tar", t.bytes("whole.tar").size() - 700);
+         },
+         {"ends.tar: ok"}, {"a.txt", "b.txt", "c.txt"}, {}},
         {"header.tar",
          [](Damaged& t) {
              t.tool({"tar", "-cf", "../whole.tar", "a.txt", "b.txt", "c.txt"});
