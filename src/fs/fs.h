@@ -211,7 +211,8 @@ enum : int { kTestDamaged = 0, kTestSound = 1, kTestUntested = 2 };
 // One finding of a test. `path` is inside the driver; empty for the container's own structure
 // (headers, directory, its end). `error` is an errno value: EIO damaged or cut short, EACCES
 // encrypted and no password given, EKEYREJECTED a password that does not fit, ENOTSUP a method
-// this reader does not know. `detail` says more where the format does ("CRC error").
+// this reader does not know; 0 for a finding that `detail` alone describes (the integrity
+// warnings of a disk image). `detail` says more where the format does ("CRC error").
 struct FSTestFinding {
     std::string path;
     int error = 0;
