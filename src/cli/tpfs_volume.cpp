@@ -95,7 +95,8 @@ int cmd_test(Tpfs& t, const std::vector<std::string>& args) {
     Place p;
     if (find_place_or_report(t, operands[0], PlaceKind::Container, &p) != 0) return kExitFailure;
     FSDriver* d = p.loc.driver;
-    if (!(d->cls->capabilities & kCapContainer)) return test_non_container(t, p);
+    // A folder inside a container stands for its container; a file there is one no class opened.
+    if (!p.is_folder() || !(d->cls->capabilities & kCapContainer)) return test_non_container(t, p);
 
     FSTestReport findings;
     findings.cancel = [](void*) { return interrupted() ? 1 : 0; };

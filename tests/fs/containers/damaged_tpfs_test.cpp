@@ -93,6 +93,7 @@ TEST_F(Damaged, TestFindsAndExtractReportsWhatEachFormatCanCheck) {
     const std::vector<Case> cases = {
         {"ok.zip", [](Damaged& t) { t.tool({"zip", "-q", "../ok.zip", "a.txt", "b.txt", "c.txt"}); },
          {"ok.zip: ok"}, {"a.txt", "b.txt", "c.txt"}, {}},
+        {"ok.zip/a.txt", [](Damaged&) {}, {"ok.zip/a.txt: not an archive"}, {}, {}},
         {"crc.zip",
          [](Damaged& t) {
              t.tool({"zip", "-q", "-0", "../stored.zip", "a.txt", "b.txt", "c.txt"});
