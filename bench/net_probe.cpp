@@ -50,18 +50,17 @@ int main(int argc, char** argv) {
         action.sa_handler = on_signal;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
-        tp::engine::run_ping(argv[2], std::atoi(argv[3]), stop, [](const wxString& line) {
-            std::printf("%s\n", line.utf8_str().data());
+        tp::engine::run_ping(argv[2], std::atoi(argv[3]), stop, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
         return 0;
     }
     if (command == "sntp" && argc == 3) {
         KeepingSetter setter;
-        const auto outcome =
-            tp::engine::synchronize_clock(tp::engine::split_server_text(wxString::FromUTF8(argv[2])), setter);
+        const auto outcome = tp::engine::synchronize_clock(tp::engine::split_server_text(argv[2]), setter);
         if (outcome.status != tp::engine::SyncOutcome::Status::Synchronized) {
-            std::printf("failed: %s\n", outcome.reason.utf8_str().data());
+            std::printf("failed: %s\n", outcome.reason.c_str());
             return 1;
         }
         std::printf("%lld\n", static_cast<long long>(setter.seconds));

@@ -15,6 +15,8 @@ packages=(
   zip unzip p7zip-full libarchive-tools arj xorriso genisoimage
   libdsk-utils cpmtools gcab msitools cabextract libgsf-bin
   vsftpd iputils-ping hyperfine time
+  # chronyd's libraries (chronyd itself is only unpacked, below)
+  libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
   # runtime helpers the program calls
   xdg-utils desktop-file-utils shared-mime-info adwaita-icon-theme hicolor-icon-theme xterm
 )
@@ -31,4 +33,16 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# chronyd as the SNTP peer of the tests and benchmarks: unpacked, never installed, because its
+# service would steer this machine's clock.
+peers=/opt/wxtwinpane-peers
+if [ ! -x "$peers/chrony/usr/sbin/chronyd" ]; then
+  download=$(mktemp -d)
+  chmod 0755 "$download"
+  (cd "$download" && apt-get download chrony)
+  $SUDO mkdir -p "$peers/chrony"
+  $SUDO dpkg-deb -x "$download"/chrony_*.deb "$peers/chrony"
+  rm -rf "$download"
 fi

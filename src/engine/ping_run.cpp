@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -24,8 +26,23 @@ constexpr int kPauseMs = 1000;
 // The largest datagram read: an IP header with options (60 bytes), the ICMP message and room.
 constexpr size_t kReceiveSize = 576;
 
-wxString error_text(const char* call, int code) {
-    return wxString::Format("%s - ping_error: %d (%s)", call, code, wxString::FromUTF8(std::strerror(code)));
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
+
+std::string error_text(const char* call, int code) {
+    return format("%s - ping_error: %d (%s)", call, code, std::strerror(code));
 }
 
 struct Awaited {
@@ -96,22 +113,21 @@ uint32_t ping_tick_ms() {
 }
 
 void run_ping(const std::string& host, int count, const platform::StopEvent& stop,
-              const std::function<void(const wxString&)>& emit) {
+              const std::function<void(const std::string&)>& emit) {
     IcmpSocket socket;
     if (socket.open() != 0) {
         emit(error_text("socket()", errno));
         emit("ICMP needs a raw socket (CAP_NET_RAW) or a group of the user within the sysctl "
              "net.ipv4.ping_group_range.");
-        emit(wxString());
+        emit(std::string());
         return;
     }
     in_addr address{};
     if (platform::resolve_ipv4(host, address) != 0) {
-        emit(wxString::Format("Host not found: %s", wxString::FromUTF8(host)));
+        emit(format("Host not found: %s", host.c_str()));
     } else {
-        emit(wxString::Format("Pinging %s [%s] with %d bytes of data:", wxString::FromUTF8(host),
-                              wxString::FromUTF8(platform::ipv4_text(address)),
-                              static_cast<int>(kEchoDataSize)));
+        emit(format("Pinging %s [%s] with %d bytes of data:", host.c_str(),
+                    platform::ipv4_text(address).c_str(), static_cast<int>(kEchoDataSize)));
         const uint16_t identifier = ping_identifier();
         for (int i = 1; i <= count && !stop.requested(); ++i) {
             const uint16_t sequence = next_ping_sequence();
@@ -136,15 +152,14 @@ void run_ping(const std::string& host, int count, const platform::StopEvent& sto
             if (got.what == Awaited::What::ReceiveFailed) {
                 emit(error_text("recvfrom()", got.error));
             } else {
-                emit(wxString::Format("Reply[%d] from: %s: bytes=%d time=%ldms TTL=%d", i,
-                                      wxString::FromUTF8(platform::ipv4_text(got.from)),
-                                      static_cast<int>(kEchoDataSize),
-                                      static_cast<long>(ping_tick_ms() - got.reply.send_ms), got.reply.ttl));
+                emit(format("Reply[%d] from: %s: bytes=%d time=%ldms TTL=%d", i,
+                            platform::ipv4_text(got.from).c_str(), static_cast<int>(kEchoDataSize),
+                            static_cast<long>(ping_tick_ms() - got.reply.send_ms), got.reply.ttl));
             }
             if (stop.wait(kPauseMs)) break;
         }
     }
-    emit(wxString());
+    emit(std::string());
     if (socket.close() != 0) emit(error_text("close()", errno));
 }
 

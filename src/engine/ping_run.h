@@ -5,10 +5,8 @@
 //   second), socket failures as "CALL - ping_error: ERRNO (reason)", "Host not found: HOST" for a
 //   name that does not resolve; always an empty line last (the end notice).
 // After a reply it waits a second before the next request. `stop` is watched at every wait: once
-// requested, the run ends within moments with the end notice.
+// requested, the run ends within moments with the end notice. The lines are UTF-8.
 #pragma once
-
-#include <wx/string.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +19,7 @@ class StopEvent;
 namespace tp::engine {
 
 void run_ping(const std::string& host, int count, const platform::StopEvent& stop,
-              const std::function<void(const wxString&)>& emit);
+              const std::function<void(const std::string&)>& emit);
 
 // The next sequence number of the process (1, 2, ...; shared by all runs, wrapping at 2^16).
 uint16_t next_ping_sequence();

@@ -2,8 +2,6 @@
 // from its answer. The query blocks its thread for up to the time-out.
 #pragma once
 
-#include <wx/string.h>
-
 #include <cstdint>
 #include <string>
 
@@ -17,21 +15,21 @@ inline constexpr int kSntpPort = 123;
 inline constexpr int kSntpTimeoutMs = 10000;
 
 struct TimeServer {
-    wxString host; // without brackets
+    std::string host; // UTF-8, without brackets
     int port = kSntpPort;
 };
 
 // Splits a server text at its first ':' outside square brackets: "host" (port 123), "host:1123",
 // "[::1]:123", "[::1]". A text with two colons or more outside brackets is an IPv6 address
 // without a port. A port that is not a number from 1 to 65535 gives port 0 (the query fails).
-TimeServer split_server_text(const wxString& text);
+TimeServer split_server_text(const std::string& text);
 
 // "host:port", with an IPv6 host in brackets so that split_server_text() reads it back.
-wxString server_text(const TimeServer& server);
+std::string server_text(const TimeServer& server);
 
 struct SyncOutcome {
     enum class Status { Synchronized, QueryFailed, ClockRefused } status = Status::QueryFailed;
-    wxString reason;     // English text of the failure
+    std::string reason;  // English text of the failure (UTF-8)
     int64_t seconds = 0; // the server's time (seconds since 1970, UTC) once a reply was usable
 };
 

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -121,6 +123,12 @@ class Responder {
     std::thread thread_;
 };
 
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 constexpr uint32_t kServerNtpSeconds = 0xE9ABCDEFu;
 
 // A server's reply to `request`, changed by `change`.
@@ -183,7 +191,7 @@ TEST(TimeSync, RepliesOfAResponder) {
         KeepingSetter setter;
         const SyncOutcome out = synchronize_clock({"127.0.0.1", responder.port()}, setter, 1500);
         EXPECT_EQ(out.status, c.status) << c.what << ": " << out.reason;
-        EXPECT_NE(out.reason.Lower().find(c.reason), wxString::npos) << c.what << ": " << out.reason;
+        EXPECT_NE(lower(out.reason).find(c.reason), std::string::npos) << c.what << ": " << out.reason;
         if (c.status == SyncOutcome::Status::Synchronized) {
             EXPECT_EQ(setter.calls, 1) << c.what;
             EXPECT_EQ(setter.seconds, ntp_to_unix_seconds(kServerNtpSeconds)) << c.what;
@@ -218,7 +226,7 @@ TEST(TimeSync, OverIpv6Loopback) {
     if (!responder.ok()) GTEST_SKIP() << "no IPv6 loopback here";
     KeepingSetter setter;
     const SyncOutcome out =
-        synchronize_clock(split_server_text(wxString::Format("[::1]:%d", responder.port())), setter, 3000);
+        synchronize_clock(split_server_text("[::1]:" + std::to_string(responder.port())), setter, 3000);
     EXPECT_EQ(out.status, SyncOutcome::Status::Synchronized) << out.reason;
 }
 
@@ -232,7 +240,7 @@ TEST(TimeSync, FailuresBeforeAnyReply) {
     const time_t start = std::time(nullptr);
     SyncOutcome out = synchronize_clock({"127.0.0.1", closed}, setter, 5000);
     EXPECT_EQ(out.status, SyncOutcome::Status::QueryFailed);
-    EXPECT_NE(out.reason.Lower().find("refused"), wxString::npos) << out.reason;
+    EXPECT_NE(lower(out.reason).find("refused"), std::string::npos) << out.reason;
     EXPECT_LT(std::time(nullptr) - start, 4);
     out = synchronize_clock({"127.0.0.1", 0}, setter, 1000);
     EXPECT_EQ(out.status, SyncOutcome::Status::QueryFailed);
@@ -244,7 +252,7 @@ TEST(TimeSync, RefusedClockSettingGivesTheSettersReason) {
     KeepingSetter refusing(EPERM);
     const SyncOutcome out = synchronize_clock({"127.0.0.1", responder.port()}, refusing, 3000);
     EXPECT_EQ(out.status, SyncOutcome::Status::ClockRefused);
-    EXPECT_EQ(out.reason, wxString::FromUTF8(std::strerror(EPERM)));
+    EXPECT_EQ(out.reason, std::strerror(EPERM));
     EXPECT_EQ(out.seconds, ntp_to_unix_seconds(kServerNtpSeconds));
 }
 
@@ -283,9 +291,10 @@ TEST(TimeSync, AgainstChronyd) {
     }
     KeepingSetter setter;
     SyncOutcome out;
-    for (int attempt = 0; attempt < 20; ++attempt) { // until chronyd listens
+    for (int attempt = 0; attempt < 50; ++attempt) { // until chronyd listens (a refusal comes at once)
         out = synchronize_clock({"127.0.0.1", port}, setter, 500);
         if (out.status == SyncOutcome::Status::Synchronized) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const time_t now = std::time(nullptr);
     kill(pid, SIGTERM);
