@@ -6,6 +6,7 @@
 #include "app/shell_commands.h"
 #include "app/tarvel_module.h"
 #include "app/xrc.h"
+#include "net/net_commands.h"
 
 App::App() = default;
 
@@ -24,6 +25,7 @@ bool App::OnInit() {
     if (!wxApp::OnInit()) return false;
     if (help_shown_) return true;
     shell_ = std::make_unique<CShellCommands>();
+    net_ = std::make_unique<CNetCommands>();
     if (!module_->OnInit()) {
         module_->OnExit();
         return false;
@@ -72,5 +74,6 @@ bool App::TryBefore(wxEvent& event) {
         }
     }
     if (shell_ && shell_->ProcessEventLocally(event)) return true;
+    if (net_ && net_->ProcessEventLocally(event)) return true;
     return wxApp::TryBefore(event);
 }

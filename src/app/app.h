@@ -1,7 +1,8 @@
 // App: the application object. It creates the application module, describes and evaluates the
 // command line, runs the module's start-up and exit stages, and is the last stage of the command
 // route: every event goes first to the favourites, then a command of the "dlltool%d" range runs
-// the tool library's tool of that index, then the shell's own commands (CShellCommands).
+// the tool library's tool of that index, then the shell's own commands (CShellCommands), then
+// the network tools' (CNetCommands).
 #pragma once
 
 #include <wx/app.h>
@@ -11,6 +12,7 @@
 
 #include "engine/command_line.h"
 
+class CNetCommands;
 class CShellCommands;
 class wxIdleOnceEvtHandler;
 class wxTarvelModule;
@@ -33,6 +35,7 @@ class App : public wxApp {
   private:
     wxTarvelModule* module_ = nullptr;
     std::unique_ptr<CShellCommands> shell_;
+    std::unique_ptr<CNetCommands> net_;
     std::unique_ptr<wxIdleOnceEvtHandler> idle_once_;
     bool help_shown_ = false;
 };

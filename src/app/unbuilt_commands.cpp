@@ -10,8 +10,8 @@ namespace {
 // carries out yet, and where a user meets them.
 constexpr const char* kUnbuiltCommands[] = {
     // Viewers and editors: F3, F4, Alt+F3, Alt+F4, Ctrl+O and the icon toolbar's Open, the File
-    // menu, the pane's context menu, Tools > Network > Edit hosts, the status bar's clipboard menu.
-    "view", "edit", "int_view", "int_edit", "wxID_OPEN", "edit_hosts", "clipboard_show",
+    // menu, the pane's context menu, the status bar's clipboard menu.
+    "view", "edit", "int_view", "int_edit", "wxID_OPEN", "clipboard_show",
     // Quick view: Ctrl+Q and the view modes of the pane menus.
     "quick_key", "mode_quick",
     // Find files: Alt+F7, the key bar and the icon toolbar.
@@ -21,8 +21,6 @@ constexpr const char* kUnbuiltCommands[] = {
     "wxID_PREFERENCES", "save_config", "col_setup",
     // FTP: Ctrl+F, the icon toolbar, the Network menu.
     "ftp", "ftp_connect", "ftp_password",
-    // Ping and time synchronisation: the Network menu, the status bar's clock menu.
-    "network_ping", "network_timesync",
     // Virtual disk mounts: Ctrl+M, Ctrl+J, the icon toolbar, Tools > Disk.
     "disk_mount", "disk_eject",
     // System information and task list: the Tools menu.
