@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +46,14 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// Whether `line` is the reply line of request `i` from 127.0.0.1 with TTL 64.
+bool is_reply(const std::string& line, int i) {
+    int index = 0, ms = -1, ttl = 0, end = 0;
+    return std::sscanf(line.c_str(), "Reply[%d] from: 127.0.0.1: bytes=32 time=%dms TTL=%d%n", &index, &ms,
+                       &ttl, &end) == 3 &&
+           static_cast<size_t>(end) == line.size() && index == i && ms >= 0 && ttl == 64;
+}
+
 // A fresh namespace allows no group the datagram socket.
 constexpr const char* kRawOnly = "true";
 constexpr const char* kDatagram = "echo '0 0' > /proc/sys/net/ipv4/ping_group_range";
@@ -53,7 +61,6 @@ constexpr const char* kIgnore = "echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_al
 
 TEST(PingRun, RepliesThroughEitherSocket) {
     if (!namespaces_work()) GTEST_SKIP() << "user and network namespaces cannot be made here";
-    const std::regex reply(R"(Reply\[(\d)\] from: 127\.0\.0\.1: bytes=32 time=\d+ms TTL=64)");
     struct Case {
         const char* what;
         std::string setup;
@@ -71,9 +78,7 @@ TEST(PingRun, RepliesThroughEitherSocket) {
         ASSERT_EQ(lines.size(), 5u) << c.what << "\n" << r.out << r.err;
         EXPECT_EQ(lines[0], "Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data:") << c.what;
         for (int i = 1; i <= 3; ++i) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(lines[i], m, reply)) << c.what << ": " << lines[i];
-            EXPECT_EQ(m[1], std::to_string(i)) << c.what;
+            EXPECT_TRUE(is_reply(lines[i], i)) << c.what << ": " << lines[i];
         }
         EXPECT_EQ(lines[4], "") << c.what << ": the end notice";
     }
