@@ -4,6 +4,13 @@
 #include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "engine/app_info.h"
+#include "platform/install_layout.h"
+
 wxBitmap wxArtProvider_Tarvel::CreateBitmap(const wxArtID& id, const wxArtClient&, const wxSize& size) {
     // Toolkit identifiers ("wxART_...") are never resource names: ask the resources only for ours.
     if (id.StartsWith("wxART_")) return wxNullBitmap;
@@ -16,3 +23,35 @@ wxBitmap wxArtProvider_Tarvel::CreateBitmap(const wxArtID& id, const wxArtClient
         bitmap = wxBitmap(bitmap.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
     return bitmap;
 }
+
+namespace tp::app {
+
+wxIconBundle program_icons() {
+    // The theme searches the desktop's data folders; the program's own icons folder is added
+    // once when it is not one of them.
+    static const bool searched = [] {
+        const std::string folder = tp::platform::program_folder(tp::platform::ProgramFolder::Icons);
+        GtkIconTheme* theme = gtk_icon_theme_get_default();
+        if (folder.empty() || !theme) return false;
+        gchar** paths = nullptr;
+        gtk_icon_theme_get_search_path(theme, &paths, nullptr);
+        bool known = false;
+        for (gchar** p = paths; p && *p; ++p) known = known || folder == *p;
+        g_strfreev(paths);
+        if (!known) gtk_icon_theme_append_search_path(theme, folder.c_str());
+        return true;
+    }();
+    (void)searched;
+    wxIconBundle icons;
+    {
+        wxLogNull quiet; // a theme without the icon is not an error
+        icons = wxArtProvider::GetIconBundle(tp::engine::app_id(), wxART_FRAME_ICON);
+    }
+    if (!icons.IsOk()) {
+        const wxIcon image = wxArtProvider::GetIcon("appicon", wxART_FRAME_ICON);
+        if (image.IsOk()) icons.AddIcon(image);
+    }
+    return icons;
+}
+
+} // namespace tp::app

@@ -21,6 +21,7 @@
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"
 #include "platform/desktop_tools.h"
+#include "platform/install_layout.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
 
@@ -73,14 +74,13 @@ bool launch_browser() {
 
 bool launch_email() { return tp::platform::open_with_default("mailto:") == 0; }
 
-// The documentation that help opens: the installed copy (<prefix>/share/doc/wxtwinpane/ beside
-// <prefix>/bin, an HTML page or the README), else, for a program run from its build folder, the
-// source tree's README.md. Empty when there is none.
+// The documentation that help opens: an HTML page or the README of the installed copy
+// (<prefix>/share/doc/wxtwinpane/) or, for a program run from its build folder, of the source
+// tree. Empty when there is none.
 std::string help_document() {
-    const std::string exe = tp::platform::executable_folder();
-    for (const char* name : {"/../share/doc/wxtwinpane/index.html", "/../share/doc/wxtwinpane/README.html",
-                             "/../share/doc/wxtwinpane/README.md", "/../README.md"}) {
-        const wxFileName file(wxString::FromUTF8(exe + name));
+    const std::string folder = tp::platform::program_folder(tp::platform::ProgramFolder::Doc);
+    for (const char* name : {"/index.html", "/README.html", "/README.md"}) {
+        const wxFileName file(wxString::FromUTF8(folder + name));
         if (file.FileExists()) {
             wxFileName full = file;
             full.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
@@ -142,8 +142,10 @@ bool ask_drive_to_format(std::string& device) {
 
 CShellCommands::CShellCommands() {
     Bind(wxEVT_MENU, &CShellCommands::OnHelpUsage, this, command_id("help_usage"));
-    for (int id : {command_id("help_changelog"), command_id("help_website")})
+    for (int id : {command_id("help_changelog"), command_id("help_website")}) {
         Bind(wxEVT_MENU, &CShellCommands::OnWebPage, this, id);
+        Bind(wxEVT_UPDATE_UI, &CShellCommands::OnUpdateWebPage, this, id);
+    }
     for (int id : {int(wxID_HELP), int(wxID_HELP_CONTENTS)})
         Bind(wxEVT_MENU, &CShellCommands::OnHelp, this, id);
     Bind(wxEVT_MENU, &CShellCommands::OnExit, this, wxID_EXIT);
@@ -178,7 +180,7 @@ void CShellCommands::OnHelp(wxCommandEvent&) {
     std::string document = help_document();
     if (!document.empty() && tp::platform::open_in_browser(document) == 0) return;
     if (document.empty()) {
-        document = tp::platform::executable_folder() + "/../share/doc/wxtwinpane";
+        document = tp::platform::program_folder(tp::platform::ProgramFolder::Doc);
         errno = ENOENT;
     }
     error_box(catalogue_text(304) + "\n\n" + wxString::FromUTF8(document) + ": " +
@@ -277,3 +279,5 @@ void CShellCommands::OnDesktopTool(wxCommandEvent& e) {
 }
 
 void CShellCommands::OnUpdateDisabled(wxUpdateUIEvent& e) { e.Enable(false); }
+
+void CShellCommands::OnUpdateWebPage(wxUpdateUIEvent& e) { e.Enable(!web_site().empty()); }

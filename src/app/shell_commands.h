@@ -28,4 +28,6 @@ class CShellCommands : public wxEvtHandler {
     void OnAbout(wxCommandEvent&);
     void OnDesktopTool(wxCommandEvent&);
     void OnUpdateDisabled(wxUpdateUIEvent&);
+    // The site's pages: only with a web-site address.
+    void OnUpdateWebPage(wxUpdateUIEvent&);
 };

@@ -1,7 +1,6 @@
 #include "app/tarvel_frame.h"
 
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -15,6 +14,7 @@
 #include <gdk/gdk.h>
 
 #include "app/accelerators.h"
+#include "app/art_provider.h"
 #include "app/command_router.h"
 #include "app/favorites.h"
 #include "app/frame_menu_handler.h"
@@ -88,7 +88,7 @@ void CTarvelFrame::SetupFrame(bool close_instead_of_exit, CTwoPanes* pair) {
     wxTarvelModule& m = module();
     accelerators_ = tp::engine::build_accelerator_table(tp::app::command_ids(), close_instead_of_exit,
                                                         m.tools().tools().size());
-    frame_->SetIcon(wxArtProvider::GetIcon("appicon", wxART_FRAME_ICON));
+    frame_->SetIcons(tp::app::program_icons());
     if (wxMenuBar* bar = wxXmlResource::Get()->LoadMenuBar("menubar")) {
         for (const char* name : {"help_website", "window_twinpane_new"}) {
             if (wxMenuItem* item = bar->FindItem(command_id(name)))
@@ -374,5 +374,9 @@ bool CTarvelFrame::OpenGiven(const wxString& given) {
     while (full.length() > 1 && full.EndsWith("/"))
         full.RemoveLast();
     if (wxDirExists(full)) return pane->OpenPath(full);
+    // With a trailing "/" an archive or disk image opens as a folder (the desktop hands them over
+    // to be opened so); any other file, and a name that is not there, opens its folder with the
+    // cursor on it.
+    if (wxFileExists(full) && pane->OpenPath(full + "/", false)) return true;
     return pane->OpenPath(path.GetPath(), true, path.GetFullName());
 }

@@ -55,8 +55,9 @@ class CTarvelFrame {
     void RestoreState(tp::engine::CSettingsStore& store, bool full_screen);
 
     // A folder or file named on the command line (a path, relative to the working folder, or a
-    // "file:" address): the active pane opens a folder as it is, a file's folder with the cursor on
-    // the file. False when there is no pane or it could not open it (the pane has said why).
+    // "file:" address): the active pane opens a folder as it is, an archive or disk image as a
+    // folder, another file's folder with the cursor on the file. False when there is no pane or it
+    // could not open it (the pane has said why).
     bool OpenGiven(const wxString& given);
 
     TrayAnswer AskTray(int message, bool& option);

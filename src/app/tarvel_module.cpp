@@ -37,6 +37,7 @@
 #include "ops/local_copy_progress.h"
 #include "panes/drive_monitor.h"
 #include "platform/desktop.h"
+#include "platform/install_layout.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
 
@@ -188,6 +189,8 @@ bool wxTarvelModule::OnInit_LoadOptions() {
     const std::string data = tp::platform::xdg_data_home() + "/" + tp::engine::kAppName;
     data_folder_ = from_utf8(data);
     tp::engine::COptions::Paths paths{tp::platform::executable_folder(), data, tp::platform::xdg_user_dir("DOWNLOAD")};
+    paths.language_folder = tp::platform::program_folder(tp::platform::ProgramFolder::Locale);
+    paths.plugin_folder = tp::platform::program_folder(tp::platform::ProgramFolder::Library) + "/plugins";
     options_->load(*store_, start_time_, paths);
     first_run_ = options_->first_run();
     read_lists();
@@ -228,7 +231,11 @@ bool wxTarvelModule::OnInit_Locale() {
         names.Add(wxString::Format("System default %s", system ? system->Description : wxString()));
         for (int lang = wxLANGUAGE_DEFAULT + 1; lang < wxLANGUAGE_USER_DEFINED; ++lang) {
             const wxLanguageInfo* info = wxLocale::GetLanguageInfo(lang);
-            if (info && wxDirExists(folder + "/" + info->CanonicalName)) {
+            // An installed program's language folder is the system's, where most languages have
+            // a folder: only those that hold the program's catalogue are offered.
+            const wxString language_folder = info ? folder + "/" + info->CanonicalName : wxString();
+            if (info && (wxFileExists(language_folder + "/LC_MESSAGES/tpn.mo") ||
+                         wxFileExists(language_folder + "/tpn.mo"))) {
                 names.Add(wxString::Format("%s (%s/%s)", info->Description, folder, info->CanonicalName));
                 codes.push_back(lang);
             }
@@ -307,7 +314,7 @@ bool wxTarvelModule::OnInit_DLL() {
     args.icon_xpm = kAppIconXpm;
     args.locale_name = locale_ ? locale_->GetName() : wxString();
     args.language_folder = options_->Folder_Language;
-    tools_.load(from_utf8(tp::platform::executable_folder()) + "/tpn32.so", args);
+    tools_.load(from_utf8(tp::platform::program_folder(tp::platform::ProgramFolder::Library)) + "/tpn32.so", args);
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "app/task_bar_icon.h"
 
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
 #include "app/accelerators.h"
+#include "app/art_provider.h"
 #include "app/tarvel_module.h"
 #include "app/top_level_show.h"
 #include "app/xrc.h"
@@ -16,9 +16,10 @@
 using tp::app::command_id;
 
 CTaskBarIcon::CTaskBarIcon() {
-    wxIcon icon;
-    icon.CopyFromBitmap(wxArtProvider::GetBitmap("trayicon", wxART_OTHER));
-    SetIcon(icon, tp::engine::kAppName);
+    // The tray scales a larger image down to its own size.
+    const wxIconBundle icons = tp::app::program_icons();
+    SetIcon(icons.IsOk() ? icons.GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NEAREST_LARGER) : wxIcon(),
+            tp::engine::kAppName);
     // GTK reports a click on the icon (its "activate") as a press only.
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &CTaskBarIcon::OnClick, this);
     Bind(wxEVT_MENU, &CTaskBarIcon::OnMenu, this);

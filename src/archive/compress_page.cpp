@@ -142,10 +142,14 @@ void CCompressPage::build_panels() {
         find_control<wxTextCtrl>(iso, "edit2")->ChangeValue(wxString::FromUTF8(buf, n));
     });
     for (const auto& [button, link] :
-         {std::pair{"download0", "/links/1/isoburn"}, {"download1", "/links/1/isomount"}})
-        find_control<wxButton>(iso, button)->Bind(wxEVT_BUTTON, [this, link](wxCommandEvent&) {
+         {std::pair{"download0", "/links/1/isoburn"}, {"download1", "/links/1/isomount"}}) {
+        auto* download = find_control<wxButton>(iso, button);
+        // The pages are on the configured web site: without one there is nothing to open.
+        download->Enable(!setup_.web_site.empty());
+        download->Bind(wxEVT_BUTTON, [this, link](wxCommandEvent&) {
             wxLaunchDefaultBrowser(setup_.web_site + link);
         });
+    }
     find_control<wxButton>(iso, "mount")->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
         if (wxWindow* main = wxTheApp->GetTopWindow())
             wxPostEvent(main, wxCommandEvent(wxEVT_MENU, app::command_id("disk_mount")));

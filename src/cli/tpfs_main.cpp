@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kHelp[] = R"(usage: tpfs COMMAND [OPTIONS] [--] ARGS...
+const char kHelp[] = R"(Usage: tpfs COMMAND [OPTIONS] [--] ARGS...
 
 Every PATH goes through the same resolution as the file manager's panes: a path may run through
 archives and disk images ("/data/cd.iso/docs/a.zip/readme.txt"). A path that names a container
@@ -121,8 +121,9 @@ Commands:
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
 Interrupting a copy (Ctrl+C) stops it within one chunk and leaves no partial file.
 
-Packer plug-ins ("*.wcx") are loaded from the folder $TPFS_PLUGINS, else from "plugins" beside
-tpfs; archives they read open as folders like any other. $TPFS_CLASSES switches container classes
+Packer plug-ins ("*.wcx") are loaded from the folder $TPFS_PLUGINS, else from the file manager's
+plug-in folder (lib/wxtwinpane/plugins of the installation, "plugins" beside tpfs in a build
+folder); archives they read open as folders like any other. $TPFS_CLASSES switches container classes
 on or off: "+winss" opens compound files (off by default), "-rar,-zip" leaves those files closed.
 )";
 

@@ -1,8 +1,6 @@
 // tpfs and the optional parts of the layer: which classes are registered, the packer plug-ins
 // (tpfs pack wcx:EXT packs through them like every other format, in tpfs_pack.cpp) and where the
 // readers' diagnostics go (standard error).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,21 +9,13 @@
 #include "fs/classes.h"
 #include "fs/containers/container.h"
 #include "fs/containers/wcx_plugin.h"
+#include "platform/install_layout.h"
 
 namespace tp::cli {
 
 using namespace tp::fs;
 
 namespace {
-
-// The folder of the program's own executable.
-std::string program_folder() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return {};
-    path.resize(static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
 
 // The classes read through libraries report what a user must see (a library that crashed on a
 // file, why a member could not be read or failed its test). The other readers' diagnostics come
@@ -58,7 +48,8 @@ void setup_layer() {
             &sw);
     }
     const char* folder = std::getenv("TPFS_PLUGINS");
-    wcx_load_folder(folder && *folder ? std::string(folder) : program_folder() + "/plugins");
+    wcx_load_folder(folder && *folder ? std::string(folder)
+                                      : platform::program_folder(platform::ProgramFolder::Library) + "/plugins");
 }
 
 } // namespace tp::cli

@@ -37,6 +37,17 @@ wxString command_line_usage(const wxString& program) {
     char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
     wxCmdLineParser parser(1, argv);
     describe_command_line(parser);
+    // What the short descriptions stand for (this text is also the source of the manual page).
+    parser.AddUsageText(
+        "\n"
+        "Each input file name, a path or a file:// address, opens in the active pane: a folder, an\n"
+        "archive or a disk image as a folder, any other file in its folder with the cursor on it.\n"
+        "\n"
+        "--mdi (the default) opens the multiple-document window, which holds pane windows and\n"
+        "viewers; --sdi a single window with one pair of panes; --tray starts with the icon in the\n"
+        "desktop's tray instead of the window. --run runs a tool of the tool library by name.\n"
+        "--lang chooses the language of the texts (a code such as \"de\"), --langdialog asks for it,\n"
+        "--xlate shows the translation of a word.");
     return parser.GetUsageString();
 }
 

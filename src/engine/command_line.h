@@ -26,7 +26,8 @@ void describe_command_line(wxCmdLineParser& parser);
 // Reads a parsed command line into the record.
 CommandLine evaluate_command_line(const wxCmdLineParser& parser);
 
-// The usage text of the description for a program called `program`.
+// The usage text of the description for a program called `program`, followed by what the files and
+// options do.
 wxString command_line_usage(const wxString& program);
 
 } // namespace tp::engine

@@ -159,9 +159,11 @@ void COptions::load(CSettingsStore& store, time_t process_start, const Paths& pa
     if (HtmlTypes.empty()) HtmlTypes = "htm,html,pdf";
     if (Slash.empty()) Slash = "/";
 
-    Folder_Language = folder_option(Folder_Language, paths.exe_folder + "/locale", paths.exe_folder, false);
+    const std::string language = paths.language_folder.empty() ? paths.exe_folder + "/locale" : paths.language_folder;
+    const std::string plugins = paths.plugin_folder.empty() ? paths.exe_folder + "/plugins" : paths.plugin_folder;
+    Folder_Language = folder_option(Folder_Language, language, paths.exe_folder, false);
     Folder_Downloads = folder_option(Folder_Downloads, paths.downloads, paths.exe_folder, false);
-    PluginFolder = folder_option(PluginFolder, paths.exe_folder + "/plugins", paths.exe_folder, PluginFolder.empty());
+    PluginFolder = folder_option(PluginFolder, plugins, paths.exe_folder, PluginFolder.empty());
 
     bool first = true;
     store.read("/RunOnce/0", first);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app_info.h"
 #include "engine/settings_store.h"
 #include "fs/fs.h"
 
@@ -61,6 +62,10 @@ class COptions {
         std::string exe_folder;   // the executable's folder
         std::string data_folder;  // the program's per-user data folder
         std::string downloads;    // the user's download folder
+        // The installed program's folders of translations and packer plug-ins (empty: "locale"
+        // and "plugins" beside the executable).
+        std::string language_folder = {};
+        std::string plugin_folder = {};
     };
     void load(CSettingsStore& store, time_t process_start, const Paths& paths);
     // Writes every key.
@@ -111,8 +116,9 @@ class COptions {
     wxString Folder_Language;
     wxString Folder_Downloads;
     wxString Slash = "/";
-    // The maker's web-site address (help, change log, plug-in pages).
-    wxString WebSite = "https://wxtwinpane.github.io";
+    // The maker's web-site address (help, change log, download pages); empty: none, and the
+    // commands that open its pages are disabled.
+    wxString WebSite = web_site();
 
     // MainWnd
     bool EnableAlwaysOnTop = false;

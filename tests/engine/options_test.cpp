@@ -202,6 +202,28 @@ TEST(Options, PathDefaultsLogPathAndLimits) {
     EXPECT_EQ(o.copy_buffer_bytes(), 65536u);
 }
 
+// An installed program passes the folders of its installation: they are the defaults, and a stored
+// folder still wins.
+TEST(Options, InstalledFoldersAreTheDefaults) {
+    Fixture f;
+    f.paths.language_folder = (f.dir / "share/locale").string();
+    f.paths.plugin_folder = (f.dir / "lib/wxtwinpane/plugins").string();
+    std::filesystem::create_directories(f.paths.plugin_folder);
+    {
+        auto store = f.store();
+        COptions o;
+        o.load(*store, kNoon, f.paths);
+        EXPECT_EQ(o.Folder_Language, wxString::FromUTF8(f.paths.language_folder));
+        EXPECT_EQ(o.PluginFolder, wxString::FromUTF8(f.paths.plugin_folder));
+        EXPECT_FALSE(std::filesystem::exists(f.paths.exe_folder + "/plugins"));
+    }
+    auto store = f.store();
+    store->write("/Plugin/Folder", wxString("/srv/plugins"));
+    COptions o;
+    o.load(*store, kNoon, f.paths);
+    EXPECT_EQ(o.PluginFolder, "/srv/plugins");
+}
+
 TEST(Options, DriverFlagsFillTheFileSystemRegistry) {
     COptions o;
     tp::fs::FSRegistry reg;
