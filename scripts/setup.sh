@@ -17,6 +17,8 @@ packages=(
   vsftpd iputils-ping hyperfine time
   # chronyd's libraries (chronyd itself is only unpacked, below)
   libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
+  # packaging: icons, manual pages, validators, the Debian package and its checks
+  librsvg2-bin help2man appstream man-db bash-completion dpkg-dev lintian strace
   # runtime helpers the program calls
   xdg-utils desktop-file-utils shared-mime-info adwaita-icon-theme hicolor-icon-theme xterm
 )

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/install_layout.h"
+
 extern char** environ;
 
 namespace tp::fs {
@@ -21,14 +23,6 @@ namespace {
 std::atomic<void (*)(int)> g_in_process{nullptr};
 
 const char kHelperName[] = "twinpane-libhelper";
-
-std::string executable_folder() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return {};
-    path.resize(static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
 
 std::string describe(int status) {
     if (WIFSIGNALED(status)) {
@@ -43,8 +37,8 @@ std::string describe(int status) {
 
 std::string library_helper_path() {
     if (const char* set = std::getenv("TP_LIBHELPER"); set && *set) return set;
-    const std::string beside = executable_folder() + "/" + kHelperName;
-    return access(beside.c_str(), X_OK) == 0 ? beside : std::string();
+    const std::string installed = platform::program_folder(platform::ProgramFolder::Helpers) + "/" + kHelperName;
+    return access(installed.c_str(), X_OK) == 0 ? installed : std::string();
 }
 
 void library_helper_serve_in_process(void (*serve)(int fd)) {

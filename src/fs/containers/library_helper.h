@@ -6,8 +6,8 @@
 // over a socket (library_protocol.h). When a library faults, the helper dies, the call that was
 // running fails (errno EIO) and says why (failure()); the program goes on.
 //
-// The program is $TP_LIBHELPER when set, else "twinpane-libhelper" in the folder of the running
-// executable. For fuzzing, a process can serve helpers on threads of its own instead
+// The program is $TP_LIBHELPER when set, else "twinpane-libhelper" in the helpers' folder of the
+// running executable (libexec/wxtwinpane of an installation, the build folder itself). For fuzzing, a process can serve helpers on threads of its own instead
 // (library_helper_serve_in_process): the same requests reach the same code, without the process
 // boundary.
 //
