@@ -37,13 +37,23 @@ fail() { echo "FAIL: $*"; status=1; }
 # The installed programs, from the search path, with no build folder to lean on.
 bin_twinpane=$(command -v twinpane) tpfs=$(command -v tpfs)
 [ "$bin_twinpane" = /usr/bin/twinpane ] && [ "$tpfs" = /usr/bin/tpfs ] || fail "programs not in /usr/bin"
-twinpane --help | grep -q "^Usage: twinpane" || fail "twinpane --help"
+usage=$(twinpane --help 2>&1) || fail "twinpane --help failed"
+grep -q "^Usage: twinpane" <<<"$usage" || fail "twinpane --help"
 [ "$(tpfs --version)" = "tpfs $(dpkg-deb --field "$deb" Version)" ] || fail "tpfs --version says $(tpfs --version)"
 [ "$(man -w tpfs)" = /usr/share/man/man1/tpfs.1.gz ] || fail "man -w tpfs"
 [ "$(man -w twinpane)" = /usr/share/man/man1/twinpane.1.gz ] || fail "man -w twinpane"
-bash -c 'source /usr/share/bash-completion/bash_completion && __load_completion tpfs && complete -p tpfs' |
-    grep -q "_tpfs" || fail "bash completion of tpfs"
-gio mime inode/directory | grep -q "$id.desktop" || { gio mime inode/directory; fail "gio mime inode/directory"; }
+completion=$(bash -c 'source /usr/share/bash-completion/bash_completion && __load_completion tpfs && complete -p tpfs') || true
+grep -q "_tpfs" <<<"$completion" || fail "bash completion of tpfs"
+# (Whole outputs are matched: with pipefail, a grep -q that stops reading fails the pipe.)
+associations=$(gio mime inode/directory 2>&1) || true
+grep -q "$id.desktop" <<<"$associations" || { echo "$associations"; fail "gio mime inode/directory"; }
+# tpfs opens a cabinet through the installed helper program (/usr/libexec/wxtwinpane).
+if command -v gcab >/dev/null; then
+    echo "in a cabinet" >"$work/member.txt"
+    (cd "$work" && gcab -c test.cab member.txt)
+    [ "$(env -u TP_LIBHELPER tpfs cat "$work/test.cab/member.txt" 2>&1)" = "in a cabinet" ] ||
+        fail "tpfs did not read a cabinet through the installed helper"
+fi
 
 # The installed program starts in a fresh home under Xvfb and ends with F10.
 home=$work/home
@@ -51,7 +61,7 @@ mkdir -p "$home"
 printf '[Confirm]\nEnableTray=0\n' >"$home/wxTwinpane.ini"
 if ! HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-        twinpane 2>"$1" &
+        NO_AT_BRIDGE=1 dbus-run-session -- twinpane 2>"$1" &
         pid=$!
         window=""
         for _ in $(seq 300); do
@@ -83,7 +93,8 @@ for folder in /usr/lib/wxtwinpane /usr/libexec/wxtwinpane /usr/share/doc/wxtwinp
     [ ! -e "$folder" ] || fail "left behind: $folder"
 done
 ! dpkg-query -W wxtwinpane >/dev/null 2>&1 || fail "the package database still knows wxtwinpane"
-if gio mime inode/directory 2>/dev/null | grep -q "$id.desktop"; then fail "inode/directory still lists $id"; fi
+associations=$(gio mime inode/directory 2>&1) || true
+if grep -q "$id.desktop" <<<"$associations"; then fail "inode/directory still lists $id"; fi
 
 [ $status -eq 0 ] && echo "package installed, ran and removed cleanly"
 exit $status

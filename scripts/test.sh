@@ -2,7 +2,8 @@
 # Installs what is needed, builds, and runs every test:
 #   1. the unit, command-line and GUI tests (GUI tests under Xvfb),
 #   2. the libraries and unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. every libFuzzer target for a short while on its seed corpus.
+#   3. the Debian package: built, installed, run and removed again,
+#   4. every libFuzzer target for a short while on its seed corpus.
 # TP_FUZZ_SECONDS sets the time per fuzz target (default 20; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,9 @@ TP_BUILD_DIR=build-asan bash scripts/build.sh -DTP_SANITIZE=ON -DTP_GUI=OFF
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L unit --output-on-failure -j"$jobs" --timeout 900
+
+echo "== package"
+bash scripts/package.sh
 
 seconds=${TP_FUZZ_SECONDS:-20}
 if [ "$seconds" != 0 ]; then
