@@ -27,11 +27,11 @@ wxBitmap wxArtProvider_Tarvel::CreateBitmap(const wxArtID& id, const wxArtClient
 namespace tp::app {
 
 wxIconBundle program_icons() {
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
     // The theme searches the desktop's data folders; the program's own icons folder is added
     // once when it is not one of them.
-    static const bool searched = [] {
+    static const bool searched = [theme] {
         const std::string folder = tp::platform::program_folder(tp::platform::ProgramFolder::Icons);
-        GtkIconTheme* theme = gtk_icon_theme_get_default();
         if (folder.empty() || !theme) return false;
         gchar** paths = nullptr;
         gtk_icon_theme_get_search_path(theme, &paths, nullptr);
@@ -42,10 +42,17 @@ wxIconBundle program_icons() {
         return true;
     }();
     (void)searched;
+    // Loaded size by size: a size the theme lists but cannot load (a stale icon cache, a broken
+    // file) is left out rather than added as an invalid icon.
     wxIconBundle icons;
-    {
-        wxLogNull quiet; // a theme without the icon is not an error
-        icons = wxArtProvider::GetIconBundle(tp::engine::app_id(), wxART_FRAME_ICON);
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        GdkPixbuf* pixbuf =
+            theme ? gtk_icon_theme_load_icon(theme, tp::engine::app_id(), size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr)
+                  : nullptr;
+        if (!pixbuf) continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(pixbuf)); // the bitmap owns the pixbuf
+        if (icon.IsOk()) icons.AddIcon(icon);
     }
     if (!icons.IsOk()) {
         const wxIcon image = wxArtProvider::GetIcon("appicon", wxART_FRAME_ICON);
