@@ -36,7 +36,8 @@ wxIconBundle program_icons() {
         gchar** paths = nullptr;
         gtk_icon_theme_get_search_path(theme, &paths, nullptr);
         bool known = false;
-        for (gchar** p = paths; p && *p; ++p) known = known || folder == *p;
+        for (gchar** p = paths; p && *p; ++p)
+            known = known || folder == *p;
         g_strfreev(paths);
         if (!known) gtk_icon_theme_append_search_path(theme, folder.c_str());
         return true;
@@ -46,9 +47,9 @@ wxIconBundle program_icons() {
     // file) is left out rather than added as an invalid icon.
     wxIconBundle icons;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        GdkPixbuf* pixbuf =
-            theme ? gtk_icon_theme_load_icon(theme, tp::engine::app_id(), size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr)
-                  : nullptr;
+        GdkPixbuf* pixbuf = theme ? gtk_icon_theme_load_icon(theme, tp::engine::app_id(), size,
+                                                             GTK_ICON_LOOKUP_FORCE_SIZE, nullptr)
+                                  : nullptr;
         if (!pixbuf) continue;
         wxIcon icon;
         icon.CopyFromBitmap(wxBitmap(pixbuf)); // the bitmap owns the pixbuf

@@ -16,7 +16,8 @@ namespace {
 
 std::string below(const std::string& exe_folder, const char* relative) {
     std::string path = (std::filesystem::path(exe_folder) / relative).lexically_normal().string();
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -30,21 +31,32 @@ std::string program_folder(ProgramFolder which, const std::string& exe_folder) {
     if (exe_folder.empty()) return {};
     if (is_installed(exe_folder)) {
         switch (which) {
-        case ProgramFolder::Library: return below(exe_folder, TP_REL_LIBRARY);
-        case ProgramFolder::Helpers: return below(exe_folder, TP_REL_HELPERS);
-        case ProgramFolder::Locale: return below(exe_folder, TP_REL_LOCALE);
-        case ProgramFolder::Doc: return below(exe_folder, TP_REL_DOC);
-        case ProgramFolder::Icons: return below(exe_folder, TP_REL_ICONS);
+        case ProgramFolder::Library:
+            return below(exe_folder, TP_REL_LIBRARY);
+        case ProgramFolder::Helpers:
+            return below(exe_folder, TP_REL_HELPERS);
+        case ProgramFolder::Locale:
+            return below(exe_folder, TP_REL_LOCALE);
+        case ProgramFolder::Doc:
+            return below(exe_folder, TP_REL_DOC);
+        case ProgramFolder::Icons:
+            return below(exe_folder, TP_REL_ICONS);
         }
     }
     switch (which) {
-    case ProgramFolder::Locale: return below(exe_folder, "locale");
-    case ProgramFolder::Doc: return below(exe_folder, "..");
-    case ProgramFolder::Icons: return below(exe_folder, "icons");
-    default: return exe_folder;
+    case ProgramFolder::Locale:
+        return below(exe_folder, "locale");
+    case ProgramFolder::Doc:
+        return below(exe_folder, "..");
+    case ProgramFolder::Icons:
+        return below(exe_folder, "icons");
+    default:
+        return exe_folder;
     }
 }
 
-std::string program_folder(ProgramFolder which) { return program_folder(which, executable_folder()); }
+std::string program_folder(ProgramFolder which) {
+    return program_folder(which, executable_folder());
+}
 
 } // namespace tp::platform
