@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane.h"
 

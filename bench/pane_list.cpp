@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fs/dp_file_system.h"
-#include "panes/dp_doc.h"
-#include "panes/pane_format.h"
+#include "panes/engine/dp_doc.h"
+#include "panes/engine/pane_format.h"
 
 using namespace tp::panes;
 

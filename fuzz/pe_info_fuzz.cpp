@@ -2,7 +2,7 @@
 // use for their Link time and Version columns.
 #include "container_fuzz.h"
 
-#include "panes/pe_info.h"
+#include "panes/engine/pe_info.h"
 
 using namespace tp::fs;
 

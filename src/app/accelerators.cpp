@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 namespace tp::app {
 

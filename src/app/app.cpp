@@ -5,8 +5,8 @@
 #include "app/idle_once_handler.h"
 #include "app/shell_commands.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
 #include "net/net_commands.h"
+#include "resources/xrc.h"
 
 App::App() = default;
 

@@ -1,6 +1,6 @@
 #include "app/aui_perspective.h"
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 wxAuiPerspective::wxAuiPerspective(wxAuiManager& manager) : manager_(manager) {
     Bind(wxEVT_MENU, &wxAuiPerspective::OnReset, this, tp::app::command_id("view_resetlayout"));

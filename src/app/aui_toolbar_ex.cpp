@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 namespace {
 

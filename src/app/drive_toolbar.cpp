@@ -2,7 +2,7 @@
 
 #include <wx/artprov.h>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/command_table.h"
 #include "panes/drive_entries.h"
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/pane_host.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "settings/fav_edit_dialog.h"
 #include "settings/favorite_dialog.h"
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/favorites_list.h"
+#include "app/engine/favorites_list.h"
 
 class CFavorites : public wxEvtHandler {
   public:

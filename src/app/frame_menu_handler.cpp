@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/command_table.h"
 #include "platform/user_folders.h"
 

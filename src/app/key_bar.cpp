@@ -1,7 +1,7 @@
 #include "app/key_bar.h"
 
 #include "app/user_menu.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 CKeyBar::CKeyBar(wxWindow* parent, wxWindowID id, int layer, const std::vector<tp::engine::AccelEntry>& table)
     : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize,

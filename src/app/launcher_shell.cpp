@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "app/pane_host.h"
-#include "app/prompt_words.h"
+#include "app/engine/prompt_words.h"
 #include "app/tarvel_module.h"
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/launcher.h"
+#include "app/engine/launcher.h"
 
 namespace tp::app {
 

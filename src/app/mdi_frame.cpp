@@ -4,7 +4,7 @@
 #include "app/mdi_child.h"
 #include "app/panel.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 
 CMDIFrame::CMDIFrame(wxDocManager* manager)

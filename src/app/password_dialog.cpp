@@ -6,7 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/catalogue.h"
 
 namespace tp::app {

@@ -17,8 +17,8 @@
 
 #include <optional>
 
-#include "app/prompt_history.h"
-#include "app/prompt_parser.h"
+#include "app/engine/prompt_history.h"
+#include "app/engine/prompt_parser.h"
 
 class CPaneHost;
 class CPromptComboBox;

@@ -3,7 +3,7 @@
 #include "app/pane_host.h"
 #include "app/prompt.h"
 #include "app/user_menu.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 using tp::app::command_id;
 

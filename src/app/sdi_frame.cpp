@@ -2,7 +2,7 @@
 
 #include "app/panel.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 
 CSDIFrame::CSDIFrame(wxDocManager* manager)

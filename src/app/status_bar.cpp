@@ -14,7 +14,7 @@
 
 #include "app/pane_host.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 

@@ -24,7 +24,7 @@
 #include "app/task_bar_icon.h"
 #include "app/two_panes.h"
 #include "app/unbuilt_commands.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "engine/settings_store.h"

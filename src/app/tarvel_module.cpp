@@ -31,7 +31,7 @@
 #include "app/top_level_show.h"
 #include "app/task_bar_icon.h"
 #include "app/resource_archive.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "ops/local_copy_progress.h"

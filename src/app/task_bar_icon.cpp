@@ -9,7 +9,7 @@
 #include "app/art_provider.h"
 #include "app/tarvel_module.h"
 #include "app/top_level_show.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/command_table.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/panel.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 CTwoPanes::~CTwoPanes() {
     if (registered_ && has_module()) {

@@ -2,7 +2,7 @@
 
 #include <wx/utils.h>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "app/user_menu_context.h"
-#include "app/user_menu_doc.h"
+#include "app/engine/user_menu_context.h"
+#include "app/engine/user_menu_doc.h"
 
 class CPaneHost;
 

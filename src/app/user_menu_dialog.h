@@ -3,7 +3,7 @@
 // came from; Run then runs the selected item.
 #pragma once
 
-#include "app/user_menu_doc.h"
+#include "app/engine/user_menu_doc.h"
 #include "settings/list_dialog.h"
 
 class CUserPanel;

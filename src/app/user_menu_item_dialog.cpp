@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "app/user_menu_context.h"
-#include "app/xrc.h"
+#include "app/engine/user_menu_context.h"
+#include "resources/xrc.h"
 #include "engine/catalogue.h"
 #include "settings/special_folder_menu.h"
 

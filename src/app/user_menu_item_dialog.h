@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-#include "app/user_menu_xml.h"
+#include "app/engine/user_menu_xml.h"
 
 class wxTextCtrl;
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/tarvel_module.h"
-#include "app/user_menu_context.h"
+#include "app/engine/user_menu_context.h"
 #include "app/user_menu_item_dialog.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "panes/desktop_types.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/user_menu_doc.h"
+#include "app/engine/user_menu_doc.h"
 #include "settings/list_panel.h"
 
 namespace tp::panes {

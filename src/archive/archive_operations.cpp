@@ -14,16 +14,16 @@
 #include <cstring>
 #include <memory>
 
-#include "app/xrc.h"
-#include "archive/archive_progress.h"
+#include "resources/xrc.h"
+#include "archive/engine/archive_progress.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 #include "ops/file_progress_dialog.h"
 #include "ops/file_selection_dialog.h"
-#include "ops/op_texts.h"
-#include "panes/pane_format.h"
+#include "ops/engine/op_texts.h"
+#include "panes/engine/pane_format.h"
 
 namespace tp::archive {
 

@@ -14,7 +14,7 @@
 
 #include "archive/compress_page.h"
 #include "fs/fs.h"
-#include "ops/operation.h"
+#include "ops/engine/operation.h"
 #include "ops/operation_runner.h"
 
 class CDPFileProgressDialog;

@@ -24,7 +24,7 @@
 #include <iterator>
 
 #include "app/password_dialog.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "archive/zip_exe_dialog.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/compress_memory.h"
-#include "archive/compress_operation.h"
+#include "archive/engine/compress_memory.h"
+#include "archive/engine/compress_operation.h"
 #include "fs/fs.h"
 
 class wxChoice;

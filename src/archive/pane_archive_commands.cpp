@@ -1,9 +1,9 @@
 #include "archive/pane_archive_commands.h"
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "archive/archive_operations.h"
-#include "ops/op_texts.h"
+#include "ops/engine/op_texts.h"
 #include "ops/operation_runner.h"
 #include "panes/pane.h"
 

@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/xrc.h"
-#include "archive/compress_memory.h"
+#include "resources/xrc.h"
+#include "archive/engine/compress_memory.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 

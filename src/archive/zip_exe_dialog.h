@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/sfx_builder.h"
+#include "archive/engine/sfx_builder.h"
 
 class wxComboBox;
 class wxTextCtrl;

@@ -1,7 +1,7 @@
 // tpfs extract: the decompress operation of the file manager.
 #include <cstdio>
 
-#include "archive/compress_operation.h"
+#include "archive/engine/compress_operation.h"
 #include "cli/tpfs.h"
 
 namespace tp::cli {

@@ -4,9 +4,9 @@
 
 #include "cli/tpfs.h"
 #include "fs/host.h"
-#include "ops/file_delete.h"
-#include "ops/operation.h"
-#include "ops/transfer.h"
+#include "ops/engine/file_delete.h"
+#include "ops/engine/operation.h"
+#include "ops/engine/transfer.h"
 
 namespace tp::cli {
 

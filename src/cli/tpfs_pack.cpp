@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/compress_operation.h"
+#include "archive/engine/compress_operation.h"
 #include "cli/tpfs.h"
 #include "fs/containers/wcx_plugin.h"
 #include "fs/host.h"

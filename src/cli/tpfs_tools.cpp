@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "cli/tpfs.h"
-#include "ops/checksum.h"
-#include "ops/file_convert.h"
+#include "ops/engine/checksum.h"
+#include "ops/engine/file_convert.h"
 
 namespace tp::cli {
 

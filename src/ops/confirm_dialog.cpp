@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/catalogue.h"
 
 using tp::ops::Answer;

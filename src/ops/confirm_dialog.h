@@ -5,8 +5,8 @@
 
 #include <wx/dialog.h>
 
-#include "ops/answer.h"
-#include "ops/transfer.h"
+#include "ops/engine/answer.h"
+#include "ops/engine/transfer.h"
 
 class wxCheckBox;
 class wxPanel;

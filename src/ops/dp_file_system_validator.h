@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fs/fs.h"
-#include "ops/operation.h"
+#include "ops/engine/operation.h"
 
 class CDPFileSystemValidator : public wxValidator {
   public:

@@ -13,8 +13,8 @@
 #include "fs/host.h"
 #include "fs/path_rules.h"
 #include "ops/dp_file_system_validator.h"
-#include "ops/op_texts.h"
-#include "panes/pane_format.h"
+#include "ops/engine/op_texts.h"
+#include "panes/engine/pane_format.h"
 
 using tp::engine::catalogue_text;
 using tp::ops::OperationKind;

@@ -13,7 +13,7 @@
 #include <wx/arrstr.h>
 
 #include "ops/file_selection_panel.h"
-#include "ops/operation.h"
+#include "ops/engine/operation.h"
 
 class wxCheckBox;
 class wxComboBox;

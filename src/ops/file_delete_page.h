@@ -4,7 +4,7 @@
 // Quick elsewhere). TransferDataFromWindow() remembers the chosen method. User-interface thread.
 #pragma once
 
-#include "ops/file_delete.h"
+#include "ops/engine/file_delete.h"
 #include "ops/file_selection_panel.h"
 
 class wxRadioBox;

@@ -12,7 +12,7 @@
 #include "engine/catalogue.h"
 #include "ops/confirm_dialog.h"
 #include "ops/gauge_msg_hook.h"
-#include "ops/op_texts.h"
+#include "ops/engine/op_texts.h"
 #include "panes/dialog_placement.h"
 
 using tp::engine::catalogue_text;

@@ -21,9 +21,9 @@
 #include <chrono>
 #include <memory>
 
-#include "ops/file_delete.h"
-#include "ops/operation.h"
-#include "ops/transfer.h"
+#include "ops/engine/file_delete.h"
+#include "ops/engine/operation.h"
+#include "ops/engine/transfer.h"
 
 class CGaugeMsgHook;
 class wxStaticText;

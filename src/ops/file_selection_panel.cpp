@@ -6,7 +6,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "engine/catalogue.h"
-#include "panes/pane_format.h"
+#include "panes/engine/pane_format.h"
 
 CFileSelectionPanel::CFileSelectionPanel(wxWindow* parent, const wxString& panel_name, const wxString& subject,
                                          const wxString& source_text)

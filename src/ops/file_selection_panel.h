@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 class CFileSelectionPanel : public wxPanel {
   public:

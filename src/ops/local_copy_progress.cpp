@@ -9,8 +9,8 @@
 
 #include "engine/catalogue.h"
 #include "fs/fs.h"
-#include "ops/op_texts.h"
-#include "panes/pane_format.h"
+#include "ops/engine/op_texts.h"
+#include "panes/engine/pane_format.h"
 
 namespace tp::ops {
 

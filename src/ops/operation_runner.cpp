@@ -8,7 +8,7 @@
 #include <map>
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/host.h"
@@ -17,10 +17,10 @@
 #include "ops/file_delete_page.h"
 #include "ops/file_progress_dialog.h"
 #include "ops/file_selection_dialog.h"
-#include "ops/op_texts.h"
-#include "ops/transfer.h"
+#include "ops/engine/op_texts.h"
+#include "ops/engine/transfer.h"
 #include "panes/pane.h"
-#include "panes/pane_format.h"
+#include "panes/engine/pane_format.h"
 
 using tp::engine::catalogue_text;
 using tp::ops::OperationKind;

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/operation.h"
+#include "ops/engine/operation.h"
 
 class CDPFileProgressDialog;
 class CFileSelectionDialog;

@@ -13,13 +13,13 @@
 #include <cstring>
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
-#include "ops/clipboard_files.h"
-#include "ops/op_texts.h"
+#include "ops/engine/clipboard_files.h"
+#include "ops/engine/op_texts.h"
 #include "ops/operation_runner.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane.h"

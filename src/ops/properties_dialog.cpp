@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/containers/detect.h"
@@ -24,8 +24,8 @@
 #include "fs/path_rules.h"
 #include "panes/desktop_types.h"
 #include "panes/dialog_placement.h"
-#include "panes/pane_format.h"
-#include "panes/pe_info.h"
+#include "panes/engine/pane_format.h"
+#include "panes/engine/pe_info.h"
 #include "platform/account_names.h"
 
 using tp::app::find_control;

@@ -15,7 +15,7 @@
 
 #include "app/frame_menu_handler.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "engine/path_history.h"

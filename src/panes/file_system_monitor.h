@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fs/dp_file_system.h"
-#include "panes/folder_watcher.h"
+#include "panes/engine/folder_watcher.h"
 
 namespace tp::panes {
 

@@ -15,7 +15,7 @@
 
 #include "app/launcher_shell.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "archive/pane_archive_commands.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
@@ -32,7 +32,7 @@
 #include "panes/pane_icons.h"
 #include "panes/pane_launch.h"
 #include "panes/pane_status.h"
-#include "panes/pe_info.h"
+#include "panes/engine/pe_info.h"
 #include "panes/search_handler.h"
 #include "panes/thumbnail_ctrl.h"
 

@@ -37,11 +37,11 @@
 #include <vector>
 
 #include "fs/dp_file_system.h"
-#include "panes/dp_doc.h"
-#include "panes/folder_history.h"
+#include "panes/engine/dp_doc.h"
+#include "panes/engine/folder_history.h"
 #include "panes/pane_colours.h"
-#include "panes/pane_format.h"
-#include "panes/pane_state.h"
+#include "panes/engine/pane_format.h"
+#include "panes/engine/pane_state.h"
 
 class CListViewImpl;
 class CPaneCaption;

@@ -5,7 +5,7 @@
 #include <wx/settings.h>
 
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "panes/pane.h"
 
 using tp::app::command_id;

@@ -17,7 +17,7 @@
 #include "app/accelerators.h"
 #include "app/launcher_shell.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/host.h"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/catalogue.h"
 #include "fs/host.h"
 #include "fs/mount_table.h"

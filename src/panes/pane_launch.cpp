@@ -1,6 +1,6 @@
 #include "panes/pane_launch.h"
 
-#include "app/launcher.h"
+#include "app/engine/launcher.h"
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"
 

@@ -11,7 +11,7 @@
 #include "panes/icon_worker.h"
 #include "panes/pane.h"
 #include "panes/pane_icons.h"
-#include "panes/sort_order.h"
+#include "panes/engine/sort_order.h"
 
 using namespace tp::panes;
 

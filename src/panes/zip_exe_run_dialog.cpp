@@ -5,7 +5,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/app_info.h"
 
 CZipExeRunDialog::CZipExeRunDialog(wxWindow* parent, const wxString& file_name, const wxBitmap& icon)

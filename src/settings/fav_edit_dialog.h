@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/favorites_list.h"
+#include "app/engine/favorites_list.h"
 
 class wxComboBox;
 class wxTextCtrl;

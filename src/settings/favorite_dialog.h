@@ -3,7 +3,7 @@
 // and go to the chosen entry) or wxID_CANCEL.
 #pragma once
 
-#include "app/favorites_list.h"
+#include "app/engine/favorites_list.h"
 #include "settings/list_dialog.h"
 
 class CFavoritePanel;

@@ -4,7 +4,7 @@
 // the list; the favourites dialog and the settings page take the copy back.
 #pragma once
 
-#include "app/favorites_list.h"
+#include "app/engine/favorites_list.h"
 #include "settings/list_panel.h"
 
 class CFavoritePanel : public CListPanel {

@@ -1,6 +1,6 @@
 #include "settings/list_panel.h"
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 using tp::app::command_id;
 

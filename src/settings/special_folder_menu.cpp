@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/frame_menu_handler.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "platform/user_folders.h"
 
 std::optional<wxString> choose_special_folder(wxWindow* button) {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <map>
 
-#include "archive/archive_progress.h"
-#include "archive/compress_operation.h"
-#include "archive/sfx_stub.h"
+#include "archive/engine/archive_progress.h"
+#include "archive/engine/compress_operation.h"
+#include "archive/engine/sfx_stub.h"
 #include "fs/classes.h"
 #include "fs/containers/zip.h"
 #include "engine/ops_test_support.h"

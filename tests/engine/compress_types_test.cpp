@@ -1,7 +1,7 @@
 // The compress types and the rules applied before anything is written.
 #include <gtest/gtest.h>
 
-#include "archive/compress_types.h"
+#include "archive/engine/compress_types.h"
 #include "fs/classes.h"
 
 namespace tp::archive {

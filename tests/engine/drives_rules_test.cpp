@@ -6,7 +6,7 @@
 
 #include "engine/path_history.h"
 #include "engine/settings_store.h"
-#include "panes/drive_reaction.h"
+#include "panes/engine/drive_reaction.h"
 #include "support/test_env.h"
 
 using namespace tp::engine;

@@ -1,5 +1,5 @@
 // The favourites list: its stored form, aliases, order and the separator rewrite.
-#include "app/favorites_list.h"
+#include "app/engine/favorites_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The launcher: console scripts (their text, and what they do when a shell runs them with hostile
 // folder names and arguments), programs started directly, tools' parameters, program kinds.
-#include "app/launcher.h"
+#include "app/engine/launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/launcher_script.h"
+#include "app/engine/launcher_script.h"
 #include "platform/program_kind.h"
 #include "support/test_env.h"
 

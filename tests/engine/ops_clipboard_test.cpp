@@ -2,7 +2,7 @@
 // marker.
 #include <gtest/gtest.h>
 
-#include "ops/clipboard_files.h"
+#include "ops/engine/clipboard_files.h"
 
 using namespace tp::ops;
 

@@ -7,7 +7,7 @@
 
 #include "fs/classes.h"
 #include "fs/host.h"
-#include "ops/file_delete.h"
+#include "ops/engine/file_delete.h"
 #include "support/test_env.h"
 
 using namespace tp::ops;

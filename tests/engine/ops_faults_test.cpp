@@ -9,8 +9,8 @@
 #include "engine/ops_fault_driver_support.h"
 #include "fs/containers/container.h"
 #include "engine/ops_test_support.h"
-#include "ops/operation.h"
-#include "ops/transfer.h"
+#include "ops/engine/operation.h"
+#include "ops/engine/transfer.h"
 #include "support/test_env.h"
 
 using namespace tp::ops;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fs/fs.h"
-#include "ops/transfer.h"
+#include "ops/engine/transfer.h"
 
 namespace tp::test {
 

@@ -7,13 +7,13 @@
 
 #include "fs/classes.h"
 #include "fs/host.h"
-#include "ops/base64.h"
-#include "ops/checksum.h"
-#include "ops/file_convert.h"
-#include "ops/file_tools.h"
-#include "ops/overwrite_policy.h"
-#include "ops/progress_meter.h"
-#include "ops/rename_mask.h"
+#include "ops/engine/base64.h"
+#include "ops/engine/checksum.h"
+#include "ops/engine/file_convert.h"
+#include "ops/engine/file_tools.h"
+#include "ops/engine/overwrite_policy.h"
+#include "ops/engine/progress_meter.h"
+#include "ops/engine/rename_mask.h"
 #include "support/test_env.h"
 
 using namespace tp::ops;
@@ -360,7 +360,7 @@ TEST_F(HostFixture, NestedFolders) {
 
 } // namespace
 
-#include "ops/op_texts.h"
+#include "ops/engine/op_texts.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "fs/classes.h"
 #include "fs/containers/container.h"
 #include "fs/containers/zip.h"
-#include "ops/operation.h"
-#include "ops/transfer.h"
+#include "ops/engine/operation.h"
+#include "ops/engine/transfer.h"
 #include "support/test_env.h"
 
 using namespace tp::ops;

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "fs/dp_file_system.h"
-#include "panes/dp_doc.h"
-#include "panes/pane_state.h"
+#include "panes/engine/dp_doc.h"
+#include "panes/engine/pane_state.h"
 #include "support/test_env.h"
 
 using namespace tp::panes;

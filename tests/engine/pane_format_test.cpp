@@ -1,7 +1,7 @@
 // The texts of the lists and the status line: sizes, times, attribute letters, cells and status.
 #include <gtest/gtest.h>
 
-#include "panes/pane_format.h"
+#include "panes/engine/pane_format.h"
 
 using namespace tp::panes;
 

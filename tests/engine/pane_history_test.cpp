@@ -1,7 +1,7 @@
 // The folder history of a pane.
 #include <gtest/gtest.h>
 
-#include "panes/folder_history.h"
+#include "panes/engine/folder_history.h"
 
 using tp::panes::CFolderHistory;
 

@@ -1,8 +1,8 @@
 // The mask matcher of the selection commands, and the selection commands over a listing.
 #include <gtest/gtest.h>
 
-#include "panes/dp_doc.h"
-#include "panes/mask_matcher.h"
+#include "panes/engine/dp_doc.h"
+#include "panes/engine/mask_matcher.h"
 
 using tp::panes::mask_match;
 

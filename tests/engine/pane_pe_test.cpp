@@ -6,7 +6,7 @@
 
 #include "fs/classes.h"
 #include "fs/fs_handles.h"
-#include "panes/pe_info.h"
+#include "panes/engine/pe_info.h"
 #include "support/pe_image.h"
 #include "support/test_env.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "panes/dp_doc.h"
-#include "panes/sort_order.h"
+#include "panes/engine/dp_doc.h"
+#include "panes/engine/sort_order.h"
 
 using namespace tp::panes;
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "panes/folder_watcher.h"
+#include "panes/engine/folder_watcher.h"
 #include "support/test_env.h"
 
 using tp::panes::CFolderWatcher;

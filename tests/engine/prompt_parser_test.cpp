@@ -1,13 +1,13 @@
 // The prompt's text rules: quoting, built-ins, cd, locations with a colon, the program split,
 // inserting names and the history.
-#include "app/prompt_parser.h"
+#include "app/engine/prompt_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/prompt_history.h"
-#include "app/prompt_words.h"
+#include "app/engine/prompt_history.h"
+#include "app/engine/prompt_words.h"
 
 using namespace tp::engine;
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "archive/sfx_builder.h"
-#include "archive/sfx_stub.h"
+#include "archive/engine/sfx_builder.h"
+#include "archive/engine/sfx_stub.h"
 #include "support/test_env.h"
 
 namespace tp::archive {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <map>
 
-#include "archive/compress_operation.h"
-#include "archive/sfx_stub.h"
+#include "archive/engine/compress_operation.h"
+#include "archive/engine/sfx_stub.h"
 #include "support/test_env.h"
 
 namespace tp::archive {

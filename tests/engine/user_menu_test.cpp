@@ -1,12 +1,12 @@
 // The user menu: usermenu.xml round trips, the global menu in the settings store, placeholders.
-#include "app/user_menu_doc.h"
+#include "app/engine/user_menu_doc.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/prompt_words.h"
-#include "app/user_menu_context.h"
+#include "app/engine/prompt_words.h"
+#include "app/engine/user_menu_context.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;

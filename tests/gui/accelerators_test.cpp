@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/accelerators.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 using tp::engine::AccelEntry;
 using tp::engine::kAccelCtrl;

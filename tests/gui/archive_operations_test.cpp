@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "archive/compress_page.h"
-#include "archive/compress_types.h"
+#include "archive/engine/compress_types.h"
 #include "archive/zip_exe_dialog.h"
 #include "gui/pane_support.h"
 

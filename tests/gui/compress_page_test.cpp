@@ -21,9 +21,9 @@
 #include <memory>
 
 #include "app/resource_archive.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "archive/compress_page.h"
-#include "archive/sfx_stub.h"
+#include "archive/engine/sfx_stub.h"
 #include "archive/zip_exe_dialog.h"
 #include "gui/gui_test_support.h"
 #include "support/test_env.h"

@@ -13,7 +13,7 @@
 #include "app/drive_toolbar.h"
 #include "app/key_bar.h"
 #include "app/status_bar.h"
-#include "app/user_menu_xml.h"
+#include "app/engine/user_menu_xml.h"
 #include "engine/settings_store.h"
 #include "engine/window_state.h"
 #include "gui/frame_fixture.h"

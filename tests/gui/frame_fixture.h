@@ -11,7 +11,7 @@
 #include "app/panel.h"
 #include "app/sdi_frame.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/gui_module_support.h"
 #include "gui/gui_test_support.h"
 

@@ -28,7 +28,7 @@
 #include "app/shell_commands.h"
 #include "app/status_bar.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/path_history.h"
 #include "gui/dialog_driver_support.h"
 #include "gui/frame_fixture.h"

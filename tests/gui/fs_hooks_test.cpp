@@ -13,7 +13,7 @@
 
 #include "app/fs_hooks.h"
 #include "app/password_dialog.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/options.h"
 #include "fs/cpm/dsk_image.h"
 #include "fs/fs.h"

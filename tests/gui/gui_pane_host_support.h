@@ -23,7 +23,7 @@
 #include "app/pane_host.h"
 #include "app/prompt.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/gui_module_support.h"
 #include "gui/gui_test_support.h"
 #include "support/test_env.h"

@@ -8,7 +8,7 @@
 #include "app/command_router.h"
 #include "app/key_bar.h"
 #include "app/shell_commands.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/gui_test_support.h"
 
 using tp::app::command_id;

@@ -17,7 +17,7 @@
 #include "app/mdi_frame.h"
 #include "app/panel.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/gui_module_support.h"
 #include "gui/gui_test_support.h"
 #include "support/test_env.h"

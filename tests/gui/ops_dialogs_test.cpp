@@ -25,9 +25,9 @@
 #include "ops/file_progress_dialog.h"
 #include "ops/gauge_msg_hook.h"
 #include "ops/local_copy_progress.h"
-#include "ops/op_texts.h"
-#include "ops/operation.h"
-#include "ops/transfer.h"
+#include "ops/engine/op_texts.h"
+#include "ops/engine/operation.h"
+#include "ops/engine/transfer.h"
 #include "support/test_env.h"
 
 namespace stdfs = std::filesystem;

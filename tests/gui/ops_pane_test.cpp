@@ -19,7 +19,7 @@
 #include <map>
 #include <thread>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "engine/catalogue.h"
 #include "gui/dialog_driver_support.h"
 #include "gui/pane_support.h"
@@ -28,7 +28,7 @@
 #include "ops/file_progress_dialog.h"
 #include "ops/file_selection_dialog.h"
 #include "ops/properties_dialog.h"
-#include "panes/pane_format.h"
+#include "panes/engine/pane_format.h"
 #include "panes/list_view_impl.h"
 #include "support/pe_image.h"
 

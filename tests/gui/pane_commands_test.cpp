@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/pane_support.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane_info_dialog.h"

@@ -10,7 +10,7 @@
 
 #include "app/accelerators.h"
 #include "app/command_router.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 
 namespace stdfs = std::filesystem;
 

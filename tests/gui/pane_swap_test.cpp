@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "gui/pane_support.h"
-#include "panes/pane_state.h"
+#include "panes/engine/pane_state.h"
 
 namespace fs = std::filesystem;
 using tp::test::PaneFixture;

@@ -11,7 +11,7 @@
 
 #include "gui/pane_support.h"
 #include "panes/list_view_impl.h"
-#include "panes/pane_format.h"
+#include "panes/engine/pane_format.h"
 #include "panes/search_handler.h"
 
 namespace fs = std::filesystem;

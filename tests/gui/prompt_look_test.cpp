@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/user_menu_dialog.h"
-#include "app/user_menu_doc.h"
+#include "app/engine/user_menu_doc.h"
 #include "app/user_menu_item_dialog.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/gui_pane_host_support.h"
 #include "gui/pane_support.h"
 #include "panes/pane_icons.h"

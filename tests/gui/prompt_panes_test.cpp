@@ -14,7 +14,7 @@
 #include "app/pane_pair_host.h"
 #include "app/prompt.h"
 #include "app/prompt_combo_box.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/pane_support.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "app/favorites.h"
 #include "app/prompt.h"
 #include "app/prompt_combo_box.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "gui/gui_pane_host_support.h"
 #include "support/test_env.h"
 

@@ -9,10 +9,10 @@
 
 #include <filesystem>
 
-#include "app/prompt_words.h"
+#include "app/engine/prompt_words.h"
 #include "app/user_menu.h"
 #include "app/user_menu_panel.h"
-#include "app/xrc.h"
+#include "resources/xrc.h"
 #include "platform/desktop_apps.h"
 #include "gui/gui_pane_host_support.h"
 #include "support/test_env.h"

@@ -1,0 +1,86 @@
+// The compress and decompress operations: what the compress dialog's OK and tpfs pack and
+// extract run, inside whatever progress display the caller gives through the copy parameters.
+//
+// Compress mounts the target container for writing (mode kOpenNew, with the mount options of the
+// type), for the nested types a second container inside it, and fills the innermost one: through
+// its class's `pack` when it has one (iso, plug-in archives), else by copying the selection in.
+// The containers are released inner first (releasing writes their trailers); when the copy failed
+// or was cancelled the target file is removed. Type 1 writes a zip in the root's temporary folder
+// and then builds the self-extracting program from it at the target.
+//
+// Threads: the thread that owns the drivers (the user-interface thread in the program). The zip
+// class's compression password is process-wide: it is set for the run and cleared afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archive/engine/compress_types.h"
+#include "archive/engine/sfx_builder.h"
+#include "fs/fs.h"
+
+namespace tp::archive {
+
+// Entries of one folder to pack: the listed tree's top-level chain (node 0 onwards) are entries of
+// `folder` in `driver`. Nothing here is owned.
+struct CompressSource {
+    fs::FSDriver* driver = nullptr;
+    std::string folder;
+    const fs::FSTreeList* list = nullptr;
+};
+
+struct CompressJob {
+    int type = kCompressZip;
+    CompressOptions options;
+    // Where the entries come from. The types that pack in one pass (iso, iso.zip, plug-in) take
+    // exactly one source; the others copy each source's entries to the archive's top level.
+    std::vector<CompressSource> sources;
+    fs::FSDriver* target = nullptr; // the driver of the target folder
+    std::string target_path;        // the archive's path in it
+    SfxSettings sfx;                // type 1
+    std::string sfx_intro_text;     // type 1: the content of sfx.intro_file, read by the caller
+    // Progress, per-file callbacks and cancel; the failure callback decides whether one failed
+    // file stops the copy. May be null.
+    fs::FSCopyParams* params = nullptr;
+    // Type 1: where the builder's messages go (standard output when null).
+    std::FILE* sfx_messages = nullptr;
+};
+
+enum class CompressStatus {
+    kOk,
+    kInvalid,        // the type cannot take this selection or target (the OK rules)
+    kReadOnlyTarget, // "Target is read-only"
+    kCreateFailed,   // "Failed to create file %s": mounting, finishing or building the program
+    kCopyFailed,     // the copy or pack failed; the partial archive was removed
+    kCancelled,      // the partial archive was removed
+};
+
+struct CompressResult {
+    CompressStatus status = CompressStatus::kOk;
+    int error = 0;    // errno of the failure
+    std::string path; // the full path a message names (the target)
+};
+
+CompressResult compress_run(const CompressJob& job);
+
+struct DecompressJob {
+    fs::FSDriver* source = nullptr; // a mounted container (or any driver)
+    std::string source_folder;
+    // The entries of source_folder to copy out, or null for everything below it: from the root of
+    // a class with `extract_all` (zip), that runs; otherwise the tree is listed and copied.
+    const fs::FSTreeList* selection = nullptr;
+    fs::FSDriver* target = nullptr;
+    std::string target_folder;
+    fs::FSCopyParams* params = nullptr;
+};
+
+enum class DecompressStatus { kOk, kReadOnlyTarget, kFailed, kCancelled };
+
+// Copies out: through the class's extract_all when decompress_extracts_all, whose overwrite
+// callback is asked for every file (1 goes on, 0 stops, anything else skips the file); else by
+// the tree copy, whose confirm callback is asked for targets that exist. errno tells the cause of
+// a failure.
+DecompressStatus decompress_run(const DecompressJob& job);
+bool decompress_extracts_all(const DecompressJob& job);
+
+} // namespace tp::archive
