@@ -5,7 +5,7 @@
 #include <wx/thread.h>
 #include <wx/toplevel.h>
 
-#include "app/password_dialog.h"
+#include "panes/password_dialog.h"
 #include "engine/catalogue.h"
 #include "engine/options.h"
 #include "fs/containers/wcx_plugin.h"

@@ -10,7 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/accelerators.h"
+#include "resources/accelerators.h"
 #include "app/aui_perspective.h"
 #include "app/aui_toolbar_ex.h"
 #include "app/drive_toolbar.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/favorites.h"
-#include "app/launcher_shell.h"
+#include "panes/launcher_shell.h"
 #include "app/pane_host.h"
 #include "app/prompt_combo_box.h"
 #include "app/prompt_dir_static_text.h"

@@ -13,8 +13,8 @@
 
 #include <gdk/gdk.h>
 
-#include "app/accelerators.h"
 #include "app/art_provider.h"
+#include "resources/accelerators.h"
 #include "app/command_router.h"
 #include "app/favorites.h"
 #include "app/frame_menu_handler.h"

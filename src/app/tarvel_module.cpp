@@ -19,7 +19,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/accelerators.h"
+#include "resources/accelerators.h"
 #include "app/art_provider.h"
 #include "app/elevated_restart.h"
 #include "app/favorites.h"

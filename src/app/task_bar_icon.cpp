@@ -5,8 +5,8 @@
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/accelerators.h"
 #include "app/art_provider.h"
+#include "resources/accelerators.h"
 #include "app/tarvel_module.h"
 #include "app/top_level_show.h"
 #include "resources/xrc.h"

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/launcher_shell.h"
+#include "panes/launcher_shell.h"
 #include "app/pane_host.h"
 #include "app/tarvel_module.h"
 #include "app/user_menu_dialog.h"

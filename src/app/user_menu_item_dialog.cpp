@@ -13,7 +13,7 @@
 #include "app/engine/user_menu_context.h"
 #include "resources/xrc.h"
 #include "engine/catalogue.h"
-#include "settings/special_folder_menu.h"
+#include "panes/special_folder_menu.h"
 
 using tp::app::command_id;
 

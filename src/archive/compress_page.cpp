@@ -23,7 +23,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/password_dialog.h"
+#include "panes/password_dialog.h"
 #include "resources/xrc.h"
 #include "archive/zip_exe_dialog.h"
 #include "engine/app_info.h"

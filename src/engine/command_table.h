@@ -5,7 +5,7 @@
 // A command is a toolkit standard identifier (wxID_EXIT) or a resource name (`file_copy`) whose
 // identifier the toolkit's resource-identifier allocator hands out; these tables name commands
 // with CommandRef and resolve them through a CommandIds source, so they need no window. The
-// program's CommandIds is the XRCID allocator (app/xrc.h).
+// program's CommandIds is the XRCID allocator (resources/xrc.h).
 #pragma once
 
 #include <wx/string.h>

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <unordered_set>
 
-#include "app/launcher_shell.h"
+#include "panes/launcher_shell.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
 #include "archive/pane_archive_commands.h"

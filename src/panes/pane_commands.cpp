@@ -14,8 +14,8 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-#include "app/accelerators.h"
-#include "app/launcher_shell.h"
+#include "resources/accelerators.h"
+#include "panes/launcher_shell.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
 #include "engine/app_info.h"

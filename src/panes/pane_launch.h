@@ -1,5 +1,5 @@
 // The desktop's file browser and a terminal in a folder, for the pane's own commands. Files and
-// folders a pane opens start through the program's launcher (app/launcher_shell.h).
+// folders a pane opens start through the program's launcher (panes/launcher_shell.h).
 // User-interface thread.
 #pragma once
 

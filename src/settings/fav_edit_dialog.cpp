@@ -12,7 +12,7 @@
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
-#include "settings/special_folder_menu.h"
+#include "panes/special_folder_menu.h"
 
 CFavEditDialog::CFavEditDialog(wxWindow* parent, const tp::engine::Favorite& initial, const std::vector<wxString>& folders)
     : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(246), wxDefaultPosition, wxDefaultSize,

@@ -8,7 +8,7 @@
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "settings/fav_edit_dialog.h"
-#include "settings/special_folder_menu.h"
+#include "panes/special_folder_menu.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFavoritePanel, CListPanel);
 

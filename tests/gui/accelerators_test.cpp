@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/accelerators.h"
+#include "resources/accelerators.h"
 #include "resources/xrc.h"
 
 using tp::engine::AccelEntry;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/fs_hooks.h"
-#include "app/password_dialog.h"
+#include "panes/password_dialog.h"
 #include "resources/xrc.h"
 #include "engine/options.h"
 #include "fs/cpm/dsk_image.h"

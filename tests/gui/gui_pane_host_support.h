@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/accelerators.h"
+#include "resources/accelerators.h"
 #include "app/favorites.h"
 #include "app/pane_host.h"
 #include "app/prompt.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/accelerators.h"
+#include "resources/accelerators.h"
 #include "app/command_router.h"
 #include "resources/xrc.h"
 

@@ -27,7 +27,7 @@ struct LaunchRequest {
     wxString program;   // a path, a name on the search path, a document or an address (unquoted)
     wxString arguments; // argument text
     wxString folder;    // the working folder; empty: the process's current folder (the windows
-                        // fill in the active pane's, app/launcher_shell.h: start_folder)
+                        // fill in the active pane's, panes/launcher_shell.h: start_folder)
     std::vector<wxString> folders; // the pane pair's folders on the local disk, other pane first
 };
 

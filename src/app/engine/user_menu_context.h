@@ -27,7 +27,7 @@ UserMenuItem expand_placeholders(const UserMenuItem& item, const UserMenuContext
 
 // The launch request of an expanded item: its file (unquoted) as the program or document, its
 // parameters as arguments, its work folder when not empty (else the folder programs start in:
-// the active pane's, app/launcher_shell.h),
+// the active pane's, panes/launcher_shell.h),
 // and no pane folders.
 LaunchRequest user_menu_request(const UserMenuItem& expanded);
 

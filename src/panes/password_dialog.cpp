@@ -1,4 +1,4 @@
-#include "app/password_dialog.h"
+#include "panes/password_dialog.h"
 
 #include <gtk/gtk.h>
 #include <wx/checkbox.h>

@@ -1,4 +1,4 @@
-#include "app/accelerators.h"
+#include "resources/accelerators.h"
 
 #include <wx/stockitem.h>
 

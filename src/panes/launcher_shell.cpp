@@ -1,4 +1,4 @@
-#include "app/launcher_shell.h"
+#include "panes/launcher_shell.h"
 
 #include <gtk/gtk.h>
 #include <wx/toplevel.h>

@@ -1,4 +1,4 @@
-#include "settings/special_folder_menu.h"
+#include "panes/special_folder_menu.h"
 
 #include <wx/menu.h>
 
