@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "app/tarvel_module.h"
-#include "resources/xrc.h"
 #include "engine/command_table.h"
+#include "panes/special_folder_menu.h"
 #include "platform/user_folders.h"
+#include "resources/xrc.h"
 
 using tp::app::command_id;
 
@@ -24,17 +25,6 @@ CTarvelMenuHandler_Frame::CTarvelMenuHandler_Frame(wxFrame* frame, std::function
     const auto [low, high] = tp::engine::range_bounds(tp::app::command_ids(), tp::engine::kMenuRange);
     Bind(wxEVT_MENU, &CTarvelMenuHandler_Frame::OnSpecialFolder, this, low, high);
     Bind(wxEVT_UPDATE_UI, &CTarvelMenuHandler_Frame::OnUpdateSpecialFolder, this, low, high);
-}
-
-std::array<std::string, tp::engine::kSpecialFolders> CTarvelMenuHandler_Frame::special_folders() {
-    tp::engine::SpecialFolderSettings s;
-    if (has_module() && module().has_options()) {
-        s.plugins = module().options().PluginFolder.utf8_string();
-        s.downloads = module().options().Folder_Downloads.utf8_string();
-        s.data = module().data_folder().utf8_string();
-        if (module().store()) s.profile = module().store()->folder();
-    }
-    return tp::engine::special_folders(s);
 }
 
 void CTarvelMenuHandler_Frame::OnFullscreen(wxCommandEvent&) {
@@ -61,50 +51,8 @@ void CTarvelMenuHandler_Frame::OnUpdateStatusbar(wxUpdateUIEvent& e) {
     e.Check(bar && bar->IsShown());
 }
 
-namespace {
-
-// Drops the separators that leading, trailing or doubled entries left, and submenus left empty.
-void tidy(wxMenu* menu) {
-    for (size_t i = menu->GetMenuItemCount(); i-- > 0;) {
-        wxMenuItem* item = menu->FindItemByPosition(i);
-        if (wxMenu* sub = item->GetSubMenu()) {
-            tidy(sub);
-            if (sub->GetMenuItemCount() == 0) menu->Destroy(item);
-        }
-    }
-    bool after_separator = true; // at the top
-    for (size_t i = 0; i < menu->GetMenuItemCount();) {
-        wxMenuItem* item = menu->FindItemByPosition(i);
-        if (item->IsSeparator() && after_separator) {
-            menu->Destroy(item);
-            continue;
-        }
-        after_separator = item->IsSeparator();
-        ++i;
-    }
-    if (const size_t n = menu->GetMenuItemCount(); n > 0 && menu->FindItemByPosition(n - 1)->IsSeparator())
-        menu->Destroy(menu->FindItemByPosition(n - 1));
-}
-
-} // namespace
-
-std::unique_ptr<wxMenu> CTarvelMenuHandler_Frame::LoadFolderMenu() {
-    std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_drive"));
-    if (!menu) return menu;
-    const auto folders = special_folders();
-    for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {
-        if (!folders[static_cast<size_t>(i)].empty()) continue;
-        wxMenu* owner = nullptr;
-        if (wxMenuItem* item = menu->FindItem(command_id(tp::engine::kMenuRange.name(i)), &owner);
-            item && owner)
-            owner->Destroy(item);
-    }
-    tidy(menu.get());
-    return menu;
-}
-
 void CTarvelMenuHandler_Frame::OnFolderMenu(wxCommandEvent&) {
-    std::unique_ptr<wxMenu> menu = LoadFolderMenu();
+    std::unique_ptr<wxMenu> menu = load_folder_menu();
     if (!menu) return;
     // Entries without a folder are disabled by the update handler while the menu is shown.
     for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {
@@ -120,7 +68,7 @@ namespace {
 std::string folder_of(int command) {
     auto index = tp::engine::range_index(tp::app::command_ids(), tp::engine::kMenuRange, command);
     if (!index) return {};
-    std::string folder = CTarvelMenuHandler_Frame::special_folders()[static_cast<size_t>(*index)];
+    std::string folder = special_folders()[static_cast<size_t>(*index)];
     return !folder.empty() && tp::platform::is_folder(folder) ? folder : std::string();
 }
 

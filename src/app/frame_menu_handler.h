@@ -8,24 +8,12 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include <array>
 #include <functional>
-#include <memory>
-#include <string>
-
-#include "engine/special_folders.h"
 
 class CTarvelMenuHandler_Frame : public wxEvtHandler {
   public:
     // `open_folder` opens a folder chosen in the special-folder menu in the active pane.
     CTarvelMenuHandler_Frame(wxFrame* frame, std::function<void(const wxString&)> open_folder);
-
-    // The folders of the special-folder menu as they are now.
-    static std::array<std::string, tp::engine::kSpecialFolders> special_folders();
-    // The special-folder menu ("popup_drive") without the entries that mean nothing on this
-    // desktop (no folder stands for them: Network, CD Burner, Quick Launch, ...): they are left
-    // out, not disabled. Null when the resources lack it.
-    static std::unique_ptr<wxMenu> LoadFolderMenu();
 
   private:
     void OnFullscreen(wxCommandEvent&);

@@ -1,8 +1,17 @@
 #include "app/pane_pair_host.h"
 
+#include <memory>
+
 #include "app/prompt.h"
+#include "archive/pane_archive_commands.h"
 #include "fs/host.h"
+#include "ops/pane_operations.h"
 #include "panes/pane.h"
+
+void attach_pane_commands(CPane* pane) {
+    pane->AdoptHandler(std::unique_ptr<wxEvtHandler>(CPaneOperations::Attach(pane)));
+    pane->AdoptHandler(std::unique_ptr<wxEvtHandler>(CPaneArchiveCommands::Attach(pane)));
+}
 
 CPanePairHost::CPanePairHost(wxWindow* window, CPane* left, CPane* right)
     : window_(window), panes_{left, right} {

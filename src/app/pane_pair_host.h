@@ -14,6 +14,11 @@
 class CPane;
 class wxCommandEvent;
 
+// Binds the commands of the folders above the panes on `pane` (the file operations, compress and
+// decompress) and hands their handlers to the pane to keep. A panes' window calls it once for each
+// pane it creates, before it links the panes.
+void attach_pane_commands(CPane* pane);
+
 // The name of `pane`'s focused item for the prompt and the user menu; "" on the parent entry or
 // with nothing focused.
 wxString focused_item_name(const CPane* pane);

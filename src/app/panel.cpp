@@ -175,6 +175,7 @@ void CPanel::CreatePanes() {
     for (int side = 0; side < 2; ++side) {
         // The pane opens the folder it showed last (its stored keys).
         auto* pane = new CPane(this, side);
+        attach_pane_commands(pane);
         panes_[side] = pane;
         pane_trees_[side] = new CTarvelTree(pane, wxID_ANY, module().drives().Volumes());
         pane->SetTree(pane_trees_[side]);
@@ -421,7 +422,7 @@ void CPanel::ActivePaneChanged() {
     if (has_module() && IsPaneOnHost(active_)) {
         if (const tp::platform::Volume* v =
                 tp::platform::volume_of(module().drives().Volumes(), folder.utf8_string()))
-            module().set_work_dir(wxString::FromUTF8(v->mount_point), folder);
+            tp::engine::context().set_work_dir(wxString::FromUTF8(v->mount_point), folder);
     }
     if (folder_shown_) folder_shown_(folder);
 }
@@ -492,7 +493,8 @@ void CPanel::OnDriveDialog(wxCommandEvent& event) {
     const int side = event.GetId() == command_id("left_drive")    ? 0
                      : event.GetId() == command_id("right_drive") ? 1
                                                                   : active_;
-    const wxString folder = ChooseDrive(wxGetTopLevelParent(this), GetPaneFolder(side), {}, side);
+    const wxString folder =
+        ChooseDrive(wxGetTopLevelParent(this), module().drives().Volumes(), GetPaneFolder(side), {}, side);
     if (!folder.empty() && OpenInPane(side, folder)) ActivatePane(side);
 }
 
@@ -500,7 +502,7 @@ void CPanel::OnDriveButton(wxCommandEvent& event) {
     const tp::platform::Volume* v = drive_bar_ ? drive_bar_->DriveOf(event.GetId()) : nullptr;
     if (!v || !has_module()) return;
     const wxString root = wxString::FromUTF8(v->mount_point);
-    const wxString work = module().work_dir(root);
+    const wxString work = tp::engine::context().work_dir(root);
     OpenInPane(active_, work.empty() ? root : work);
 }
 

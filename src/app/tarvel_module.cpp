@@ -25,6 +25,7 @@
 #include "app/favorites.h"
 #include "app/fs_hooks.h"
 #include "app/mdi_frame.h"
+#include "app/pane_host.h"
 #include "app/prompt_commands.h"
 #include "app/dialog_titles.h"
 #include "app/sdi_frame.h"
@@ -36,6 +37,7 @@
 #include "engine/catalogue.h"
 #include "ops/local_copy_progress.h"
 #include "panes/drive_monitor.h"
+#include "panes/launcher_shell.h"
 #include "platform/desktop.h"
 #include "platform/install_layout.h"
 #include "platform/temp_folder.h"
@@ -79,11 +81,22 @@ tp::engine::BuiltinFonts builtin_fonts() {
 
 wxTarvelModule& module() { return *g_module; }
 bool has_module() { return g_module != nullptr; }
-void set_module(wxTarvelModule* m) { g_module = m; }
+void set_module(wxTarvelModule* m) {
+    g_module = m;
+    tp::engine::set_context(m ? &m->context() : nullptr);
+    if (!m) {
+        tp::app::set_active_folder_source(nullptr);
+        return;
+    }
+    tp::app::set_active_folder_source([] {
+        CPaneHost* host = CPaneHost::Active();
+        return host && host->HostPaneOnDisk(true) ? host->HostPaneFolder(true) : wxString();
+    });
+}
 
 const char* const* wxTarvelModule::icon_xpm() { return kAppIconXpm; }
 
-wxTarvelModule::wxTarvelModule() = default;
+wxTarvelModule::wxTarvelModule() { context_.set_accelerators(&accelerators_); }
 
 wxTarvelModule::~wxTarvelModule() {
     tray_icon_.reset();
@@ -155,6 +168,7 @@ bool wxTarvelModule::OnInit_wx() {
 bool wxTarvelModule::OnInit_Temp() {
     const std::string folder = tp::platform::user_temp_folder();
     temp_folder_ = from_utf8(folder);
+    context_.set_temp_folder(temp_folder_);
     if (tp::platform::make_private_folder(folder) != 0) {
         error_box(wxString::Format(tp::engine::catalogue_text(323), temp_folder_));
         return false;
@@ -165,6 +179,7 @@ bool wxTarvelModule::OnInit_Temp() {
 
 bool wxTarvelModule::OnInit_Setup() {
     options_ = std::make_unique<tp::engine::COptions>(builtin_fonts());
+    context_.set_options(options_.get());
     options_->FullScreenStyle = 24;
     // The file-system library's own scratch folder.
     fs_scratch_ = temp_folder_ + "/fs";
@@ -179,6 +194,7 @@ bool wxTarvelModule::OnInit_Setup() {
 
 bool wxTarvelModule::OnInit_Profile() {
     store_ = tp::engine::CSettingsStore::open(tp::engine::CSettingsStore::Locations::standard());
+    context_.set_store(store_.get());
     wxConfigBase::Set(store_->config_ptr());
     return true;
 }
@@ -188,12 +204,13 @@ bool wxTarvelModule::OnInit_CmdLine() { return true; }
 bool wxTarvelModule::OnInit_LoadOptions() {
     const std::string data = tp::platform::xdg_data_home() + "/" + tp::engine::kAppName;
     data_folder_ = from_utf8(data);
+    context_.set_data_folder(data_folder_);
     tp::engine::COptions::Paths paths{tp::platform::executable_folder(), data, tp::platform::xdg_user_dir("DOWNLOAD")};
     paths.language_folder = tp::platform::program_folder(tp::platform::ProgramFolder::Locale);
     paths.plugin_folder = tp::platform::program_folder(tp::platform::ProgramFolder::Library) + "/plugins";
     options_->load(*store_, start_time_, paths);
     first_run_ = options_->first_run();
-    read_lists();
+    context_.read_work_dirs();
     fs_root_.copy_buffer = options_->copy_buffer_bytes();
     options_->fill_registry(tp::fs::registry());
     store_->config().SetPath("/WndPos");
@@ -202,13 +219,6 @@ bool wxTarvelModule::OnInit_LoadOptions() {
     return true;
 }
 
-void wxTarvelModule::read_lists() {
-    work_dirs_.clear();
-    for (const wxString& element : options_->WorkDir) {
-        wxArrayString parts = wxSplit(element, '|', 0);
-        if (parts.size() == 2) work_dirs_[parts[0]] = parts[1];
-    }
-}
 
 bool wxTarvelModule::OnInit_ApplyOptions() {
     wxString version = tp::engine::version_string();
@@ -381,18 +391,6 @@ void wxTarvelModule::create_main_window() {
             main->OpenGiven(given);
 }
 
-void wxTarvelModule::set_work_dir(const wxString& drive, const wxString& folder) {
-    if (drive.empty() || work_dirs_[drive] == folder) return;
-    work_dirs_[drive] = folder;
-    options_->WorkDir.clear();
-    for (const auto& [d, f] : work_dirs_) options_->WorkDir.push_back(d + "|" + f);
-}
-
-wxString wxTarvelModule::work_dir(const wxString& drive) const {
-    auto it = work_dirs_.find(drive);
-    return it != work_dirs_.end() && wxDirExists(it->second) ? it->second : wxString();
-}
-
 CDriveMonitor& wxTarvelModule::drives() {
     if (!drives_) drives_ = std::make_unique<CDriveMonitor>();
     return *drives_;
@@ -437,6 +435,7 @@ void wxTarvelModule::OnExit_Done() {
     }
     if (store_) {
         wxConfigBase::Set(nullptr);
+        context_.set_store(nullptr);
         store_.reset();
     }
     if (art_) {
@@ -446,7 +445,7 @@ void wxTarvelModule::OnExit_Done() {
     set_favorites_handler(nullptr);
     favorites_.reset();
     prompt_commands_.reset();
-    work_dirs_.clear();
+    context_.forget_work_dirs();
     log_marker("exit5");
 }
 
@@ -474,6 +473,7 @@ bool wxTarvelModule::switch_store(tp::engine::CSettingsStore::Kind kind) {
     if (!next) return false;
     wxConfigBase::Set(next->config_ptr());
     store_ = std::move(next);
+    context_.set_store(store_.get());
     return true;
 }
 

@@ -22,12 +22,12 @@
 
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/dp_app.h"
+#include "engine/app_context.h"
 #include "engine/command_line.h"
 #include "engine/command_table.h"
 #include "engine/settings_store.h"
@@ -113,12 +113,9 @@ class wxTarvelModule : public wxModule, public CDPApp {
     const wxString& app_title() const { return app_title_; }
     // The favourites (they exist from the stage OnInit_Done on; null before).
     CFavorites* favorites() { return favorites_.get(); }
-    // The last folder visited on each drive (mount point).
-    const std::map<wxString, wxString>& work_dirs() const { return work_dirs_; }
-    // Remembers `folder` as the work folder of `drive` (kept in the option WorkDir).
-    void set_work_dir(const wxString& drive, const wxString& folder);
-    // The work folder of `drive` when one is stored and still exists, else "".
-    wxString work_dir(const wxString& drive) const;
+    // What the folders below the application use of it (options, store, file-system root, key
+    // table, folders, work folders); the process's context while this is the module.
+    tp::engine::CAppContext& context() { return context_; }
 
     // The drives and their notices (created on first use).
     CDriveMonitor& drives();
@@ -141,7 +138,6 @@ class wxTarvelModule : public wxModule, public CDPApp {
     static const char* const* icon_xpm();
 
   private:
-    void read_lists();
     bool run_tool_by_name();
     void create_main_window();
 
@@ -155,10 +151,10 @@ class wxTarvelModule : public wxModule, public CDPApp {
     std::vector<std::function<void(tp::engine::CSettingsStore&)>> savers_;
     tp::engine::CToolLibrary tools_;
     tp::fs::FSRoot fs_root_;
+    tp::engine::CAppContext context_{fs_root_};
     bool fs_ready_ = false;
     std::unique_ptr<CFavorites> favorites_;
     std::unique_ptr<CPromptCommands> prompt_commands_;
-    std::map<wxString, wxString> work_dirs_;
     wxEvtHandler* favorites_handler_ = nullptr;
     std::unique_ptr<CDriveMonitor> drives_;
     std::unique_ptr<CTaskBarIcon> tray_icon_;
@@ -175,6 +171,8 @@ class wxTarvelModule : public wxModule, public CDPApp {
 };
 
 // The application module of this process (exists between App's start-up and its destruction).
+// set_module() also makes the module's context the process's context (engine/app_context.h) and
+// gives the launcher the active pane's folder (panes/launcher_shell.h); null withdraws both.
 wxTarvelModule& module();
 bool has_module();
 void set_module(wxTarvelModule* module);

@@ -1,6 +1,6 @@
 #include "archive/pane_archive_commands.h"
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "resources/xrc.h"
 #include "archive/archive_operations.h"
 #include "ops/engine/op_texts.h"
@@ -50,15 +50,15 @@ void CPaneArchiveCommands::OnCompress(wxCommandEvent&) {
     tp::archive::CompressPageSetup s;
     s.operation = tp::ops::operation_name(tp::ops::OperationKind::Compress);
     s.source_text = source_text(names);
-    s.root = &module().fs_root();
+    s.root = &tp::engine::context().fs_root();
     s.registry = &tp::fs::registry();
     s.source = pane_->GetLocation().driver();
     s.source_folder = pane_->GetLocation().folder();
     s.names = names;
     s.target_driver = target->GetLocation().driver();
     s.target_folder = target->GetLocation().folder();
-    s.password = module().options().Password_zip;
-    s.web_site = module().options().WebSite;
+    s.password = tp::engine::context().options().Password_zip;
+    s.web_site = tp::engine::context().options().WebSite;
     tp::archive::CCompressOperation op(s, &memory);
     if (COperationRunner(pane_).Run(tp::ops::OperationKind::Compress, &op) == COperationRunner::kDone)
         target->FocusName(memory.target_name);
@@ -68,7 +68,7 @@ void CPaneArchiveCommands::OnDecompress(wxCommandEvent&) {
     const std::vector<std::string> names = selected_names(pane_);
     if (!pane_->GetLocation().driver() || names.empty()) return;
     CPane* target = Target();
-    tp::archive::CDecompressOperation op(&module().fs_root(), pane_->GetLocation().driver(),
+    tp::archive::CDecompressOperation op(&tp::engine::context().fs_root(), pane_->GetLocation().driver(),
                                          pane_->GetLocation().folder(), names, target->GetLocation().driver(),
                                          target->GetLocation().folder());
     COperationRunner(pane_).Run(tp::ops::OperationKind::Decompress, &op);

@@ -4,8 +4,8 @@
 // selection and the time taken); after a compress the other pane's cursor goes to the new
 // archive's name.
 //
-// The pane creates one (Attach) and owns it. The compress options live for the program's run.
-// User-interface thread only.
+// The panes' window creates one for each pane (Attach) and hands it to the pane to keep. The
+// compress options live for the program's run. User-interface thread only.
 #pragma once
 
 #include <wx/event.h>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
@@ -60,7 +60,7 @@ void COperationRunner::Finish(OperationKind kind, bool success, const std::strin
         if (p) p->MarkNeedsReread();
     CPane::RefreshAfterOperation();
     if (success && !focus_name.empty()) pane_->FocusName(focus_name);
-    if (success && module().options().Timing)
+    if (success && tp::engine::context().options().Timing)
         pane_->SetFrameStatus(tp::panes::timing_text(tp::ops::operation_name(kind), elapsed_ms));
     if (focused_) focused_->SetFocus();
 }
@@ -75,7 +75,7 @@ bool COperationRunner::Prepare(OperationRecord& record) {
     CPane* other = pane_->GetOpposite();
     target_pane_ = other && other->GetLocation().driver() ? other : nullptr;
     record.target.assign(target_pane_ ? target_pane_->GetLocation().location() : location.location());
-    record.buffer_size = tp::ops::buffer_size_from_setting(module().options().CopyBuffer);
+    record.buffer_size = tp::ops::buffer_size_from_setting(tp::engine::context().options().CopyBuffer);
     return true;
 }
 
@@ -106,22 +106,22 @@ COperationRunner::Result COperationRunner::RunPaste(const std::vector<std::strin
         by_folder[folder].push_back(trimmed.substr(slash + 1));
     }
     if (order.empty()) return kFailed;
-    bool always_show = module().options().Confirm_EnablePaste;
+    bool always_show = tp::engine::context().options().Confirm_EnablePaste;
     Result result = kDone;
     for (size_t i = 0; i < order.size() && result == kDone; ++i) {
         OperationRecord record;
         record.kind = move ? OperationKind::PasteMove : OperationKind::PasteCopy;
-        if (!record.source.open(&module().fs_root(), order[i]) || !record.source.file_name().empty()) {
+        if (!record.source.open(&tp::engine::context().fs_root(), order[i]) || !record.source.file_name().empty()) {
             Error(wxString::Format(catalogue_text(315), tp::panes::display_name(order[i])));
             return kFailed;
         }
         record.names = by_folder[order[i]];
         record.target.assign(here.location());
         target_pane_ = nullptr;
-        record.buffer_size = tp::ops::buffer_size_from_setting(module().options().CopyBuffer);
+        record.buffer_size = tp::ops::buffer_size_from_setting(tp::engine::context().options().CopyBuffer);
         result = RunTransfer(record, ask && i == 0 && always_show, ask ? &always_show : nullptr);
     }
-    if (ask) module().options().Confirm_EnablePaste = always_show;
+    if (ask) tp::engine::context().options().Confirm_EnablePaste = always_show;
     return result;
 }
 
@@ -150,7 +150,7 @@ COperationRunner::Result COperationRunner::RunTransfer(OperationRecord& record, 
     Begin();
     if (show_dialog) {
         CFileSelectionDialog dialog(pane_, tp::ops::operation_name(record.kind), wxART_COPY);
-        dialog.SetPage(new CFileCopyPage(&dialog, &module().fs_root(), &record, always_show));
+        dialog.SetPage(new CFileCopyPage(&dialog, &tp::engine::context().fs_root(), &record, always_show));
         if (dialog.ShowModal() != wxID_OK) {
             Finish(record.kind, false, {}, 0);
             return kCancelled;
@@ -219,7 +219,7 @@ COperationRunner::Result COperationRunner::RunDelete(OperationRecord& record) {
             pane_, record.kind,
             wxString::Format("%lld %s", static_cast<long long>(entries), catalogue_text(entries == 1 ? 219 : 220)),
             true);
-        progress->set_delete_confirmation(&module().options().Confirm_EnableDelete);
+        progress->set_delete_confirmation(&tp::engine::context().options().Confirm_EnableDelete);
         progress->Show();
         result = tp::ops::run_delete(d, record.source.folder(), record.list, method, *progress);
         progress->Destroy();

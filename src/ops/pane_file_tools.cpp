@@ -11,7 +11,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
@@ -92,7 +92,7 @@ void CPaneOperations::OnRename(wxCommandEvent&) {
         return true;
     };
     long from = -1, to = -1;
-    if (module().options().RenameMarkup) tp::ops::rename_title_range(shown, &from, &to);
+    if (tp::engine::context().options().RenameMarkup) tp::ops::rename_title_range(shown, &from, &to);
     CListViewImpl* list = pane_->GetView() == pane_->GetFullList()    ? pane_->GetFullList()
                           : pane_->GetView() == pane_->GetBriefList() ? pane_->GetBriefList()
                                                                       : nullptr;
@@ -134,7 +134,7 @@ void CPaneOperations::OnTextFile(wxCommandEvent& event) {
     }
     Done(name);
     // The configured external editor opens it; the internal editor comes with the viewers.
-    const tp::engine::ToolOption& editor = module().options().tools[1];
+    const tp::engine::ToolOption& editor = tp::engine::context().options().tools[1];
     if (event.GetId() == command_id("mkfile_text") && editor.Enable && !editor.Path.empty() && LocalDisk()) {
         const std::string path = tp::fs::host_local_path(here.driver(), tp::fs::join_path(here.folder(), name, '/'));
         const wxString program = editor.Path;
@@ -241,7 +241,7 @@ void CPaneOperations::OnZeroFile(wxCommandEvent&) {
     unit->SetSelection(0);
     tp::ops::OperationRecord target;
     target.target.assign(here.location());
-    path->SetValidator(CDPFileSystemValidator(&module().fs_root(), &target, folder, true));
+    path->SetValidator(CDPFileSystemValidator(&tp::engine::context().fs_root(), &target, folder, true));
     if (auto* browse = page->Find<wxButton>("browse")) {
         browse->Bind(wxEVT_BUTTON, [this, path](wxCommandEvent&) {
             wxFileDialog pick(pane_, tp::engine::library_text(14), wxPathOnly(path->GetValue()),
@@ -278,7 +278,7 @@ void CPaneOperations::OnConvert(wxCommandEvent& event) {
     const std::vector<std::string> names = selected_names(pane_, true);
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
     if (names.empty() || !d || !confirm_selection(pane_, catalogue_text(question), names)) return;
-    const size_t buffer = module().options().copy_buffer_bytes();
+    const size_t buffer = tp::engine::context().options().copy_buffer_bytes();
     std::string focus;
     wxBusyCursor busy;
     for (const std::string& name : names) {

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"

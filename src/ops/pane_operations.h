@@ -6,7 +6,7 @@
 // checksum_md, properties (wxID_PROPERTIES) and the disk label (disk_label); and drag and drop on
 // the pane's views: a copy-only drag of the selection's paths, and a drop that pastes as copy.
 //
-// The pane creates one in its constructor (Attach) and the pane owns it. Clipboard lists are the
+// The panes' window creates one for each pane (Attach) and hands it to the pane to keep. Clipboard lists are the
 // desktop's formats (text/uri-list, x-special/gnome-copied-files with "cut" or "copy", KDE's
 // cut selection): the desktop's file managers paste what a pane cut or copied, and a pane pastes
 // what they cut (as a move) or copied. User-interface thread only.

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
@@ -136,7 +136,7 @@ void add_program_lines(tp::fs::FSFile* file, std::vector<wxString>* lines) {
     int64_t link_time = 0;
     std::string version;
     if (!tp::panes::read_pe_info(file, &link_time, &version)) return;
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     const tp::panes::TimeFormat fmt{o.EnableTime_UTC, o.EnableTime_TodayYesterday};
     if (link_time) lines->push_back(list_element(catalogue_text(117), 5) + "\t" +
                                     tp::panes::format_time(link_time, fmt, time(nullptr)));
@@ -152,7 +152,7 @@ std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::str
     if (type >= 0 && type <= 15) {
         tp::fs::CDPFileSystem inside;
         const std::string path = tp::fs::full_path(location.driver(), tp::fs::join_path(location.folder(), name, '/'), '/');
-        if (inside.open(&module().fs_root(), path) && inside.driver() != location.driver()) {
+        if (inside.open(&tp::engine::context().fs_root(), path) && inside.driver() != location.driver()) {
             std::string class_name;
             tp::fs::FSDriver* d = inside.driver();
             if (d->cls->type_name && d->cls->type_name(d, &class_name) == 0)
@@ -207,7 +207,7 @@ CDPPropertiesDialog::CDPPropertiesDialog(wxWindow* parent, tp::fs::CDPFileSystem
 }
 
 void CDPPropertiesDialog::Fill() {
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     tp::panes::TimeFormat fmt{o.EnableTime_UTC, o.EnableTime_TodayYesterday};
     const time_t now = time(nullptr);
     const wxString labels = catalogue_text(82), names = catalogue_text(85);

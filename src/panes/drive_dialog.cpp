@@ -13,15 +13,15 @@
 #include <cstring>
 #include <memory>
 
-#include "app/frame_menu_handler.h"
-#include "app/tarvel_module.h"
-#include "resources/xrc.h"
+#include "engine/app_context.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "engine/path_history.h"
 #include "fs/fs.h"
 #include "panes/drive_list_ctrl.h"
 #include "panes/drive_monitor.h"
+#include "panes/special_folder_menu.h"
+#include "resources/xrc.h"
 
 using tp::app::command_id;
 
@@ -36,7 +36,7 @@ wxString without_trailing_separators(wxString path) {
 
 tp::engine::CPathHistory load_history() {
     tp::engine::CPathHistory history;
-    if (has_module() && module().store()) history.load(*module().store());
+    if (tp::engine::has_context() && tp::engine::context().store()) history.load(*tp::engine::context().store());
     return history;
 }
 
@@ -100,9 +100,9 @@ void CDriveDialog::OnBrowse(wxCommandEvent&) {
 
 void CDriveDialog::OnMenu(wxCommandEvent&) {
     // The special folders, each putting its folder into the path field.
-    std::unique_ptr<wxMenu> menu = CTarvelMenuHandler_Frame::LoadFolderMenu();
+    std::unique_ptr<wxMenu> menu = load_folder_menu();
     if (!menu) return;
-    const auto folders = CTarvelMenuHandler_Frame::special_folders();
+    const auto folders = special_folders();
     for (int i = 0; i < tp::engine::kSpecialFolders; ++i) {
         wxMenuItem* item = menu->FindItem(command_id(tp::engine::kMenuRange.name(i)));
         if (!item) continue;
@@ -118,9 +118,9 @@ void CDriveDialog::OnOK(wxCommandEvent&) {
     const wxString path = without_trailing_separators(combo_->GetValue());
     if (path.empty()) return;
     // The path must resolve before the dialog closes; a wrong one keeps the dialog open.
-    if (has_module()) {
+    if (tp::engine::has_context()) {
         tp::fs::FSResolved resolved;
-        if (tp::fs::resolve(&module().fs_root(), path.utf8_string(), tp::fs::registry(), &resolved) != 0) {
+        if (tp::fs::resolve(&tp::engine::context().fs_root(), path.utf8_string(), tp::fs::registry(), &resolved) != 0) {
             const int error = errno;
             wxMessageBox(wxString::Format(tp::engine::catalogue_text(312), path) + "\n\n" +
                              wxString::FromUTF8(std::strerror(error)),
@@ -130,10 +130,10 @@ void CDriveDialog::OnOK(wxCommandEvent&) {
         tp::fs::location_release(&resolved.location);
     }
     path_ = path;
-    if (has_module() && module().store()) {
+    if (tp::engine::has_context() && tp::engine::context().store()) {
         tp::engine::CPathHistory history = load_history();
         history.add(path_);
-        history.save(*module().store());
+        history.save(*tp::engine::context().store());
     }
     EndModal(wxID_OK);
 }
@@ -142,17 +142,16 @@ wxString CDriveDialog::GetFolderToOpen() const {
     const bool is_drive = std::any_of(drives_.begin(), drives_.end(), [&](const tp::platform::Volume& v) {
         return wxString::FromUTF8(v.mount_point) == path_;
     });
-    if (is_drive && has_module()) {
-        const wxString work = module().work_dir(path_);
+    if (is_drive && tp::engine::has_context()) {
+        const wxString work = tp::engine::context().work_dir(path_);
         if (!work.empty()) return work;
     }
     return path_;
 }
 
-wxString ChooseDrive(wxWindow* parent, const wxString& current, const std::vector<wxString>& history,
-                     int side) {
-    if (!has_module()) return {};
-    CDriveDialog dialog(parent, module().drives().Volumes(), current, history, side);
+wxString ChooseDrive(wxWindow* parent, const std::vector<tp::platform::Volume>& drives, const wxString& current,
+                     const std::vector<wxString>& history, int side) {
+    CDriveDialog dialog(parent, drives, current, history, side);
     return dialog.ShowModal() == wxID_OK ? dialog.GetFolderToOpen() : wxString();
 }
 

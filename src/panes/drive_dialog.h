@@ -43,9 +43,10 @@ class CDriveDialog : public wxDialog {
     wxString path_;
 };
 
-// Shows the drive dialog for a pane and answers the folder to open, or "" when it was cancelled.
-wxString ChooseDrive(wxWindow* parent, const wxString& current, const std::vector<wxString>& history,
-                     int side);
+// Shows the drive dialog over `drives` for a pane and answers the folder to open, or "" when it
+// was cancelled.
+wxString ChooseDrive(wxWindow* parent, const std::vector<tp::platform::Volume>& drives, const wxString& current,
+                     const std::vector<wxString>& history, int side);
 
 class CPickDriveDialog : public wxDialog {
   public:

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "engine/catalogue.h"
 #include "panes/drive_entries.h"
 
@@ -115,8 +115,8 @@ void CDriveListCtrl::OnTipTimer(wxTimerEvent&) {
     if (tip_row_ < 0 || tip_row_ >= GetItemCount()) return;
     wxString tip = GetRowText(tip_row_);
     tip.Replace("\t", "\n");
-    if (const tp::platform::Volume* v = GetRowDrive(tip_row_); v && has_module()) {
-        const wxString work = module().work_dir(tp::panes::drive_root(*v));
+    if (const tp::platform::Volume* v = GetRowDrive(tip_row_); v && tp::engine::has_context()) {
+        const wxString work = tp::engine::context().work_dir(tp::panes::drive_root(*v));
         if (!work.empty()) tip += "\n" + work;
     }
     SetToolTip(tip);

@@ -5,10 +5,11 @@
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <functional>
+#include <utility>
 
-#include "app/pane_host.h"
 #include "app/engine/prompt_words.h"
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "platform/desktop.h"
 #include "platform/desktop_apps.h"
 #include "platform/program_kind.h"
@@ -19,6 +20,11 @@ namespace tp::app {
 
 namespace {
 
+std::function<wxString()>& active_folder_source() {
+    static std::function<wxString()> source;
+    return source;
+}
+
 GtkWindow* gtk_parent(wxWindow* parent) {
     wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr;
     return top ? GTK_WINDOW(top->GetHandle()) : nullptr;
@@ -27,14 +33,17 @@ GtkWindow* gtk_parent(wxWindow* parent) {
 } // namespace
 
 std::string spawn_folder() {
-    const std::string temp = has_module() && !module().temp_folder().empty() ? module().temp_folder().utf8_string()
-                                                                             : platform::user_temp_folder();
+    const std::string temp = engine::has_context() && !engine::context().temp_folder().empty()
+                                 ? engine::context().temp_folder().utf8_string()
+                                 : platform::user_temp_folder();
     return temp + "/spawn";
 }
 
+void set_active_folder_source(std::function<wxString()> source) { active_folder_source() = std::move(source); }
+
 wxString start_folder() {
-    if (CPaneHost* host = CPaneHost::Active(); host && host->HostPaneOnDisk(true)) {
-        const wxString folder = host->HostPaneFolder(true);
+    if (const auto& source = active_folder_source()) {
+        const wxString folder = source();
         if (!folder.empty()) return folder;
     }
     return wxString::FromUTF8(platform::home_folder());

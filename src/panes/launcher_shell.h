@@ -7,6 +7,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <string>
 
 #include "app/engine/launcher.h"
@@ -20,6 +21,11 @@ std::string spawn_folder();
 // on the local disk, else the home folder. The program's own working folder never follows the
 // panes, so it is never the answer.
 wxString start_folder();
+
+// Where start_folder() learns the active pane's folder ("" when it is not on the local disk):
+// the application sets it, since only the panes' windows know which pane is active. Without a
+// source start_folder() answers the home folder.
+void set_active_folder_source(std::function<wxString()> source);
 
 // Launches with the busy cursor shown and answers the launcher's outcome; offers nothing when
 // no application opened a document (the caller decides what follows). A request without a

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "panes/pane.h"
 #include "panes/pane_icons.h"
 
@@ -147,7 +147,7 @@ void CListViewImpl::RowsChanged() {
 }
 
 void CListViewImpl::ApplySettings() {
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     wxFont font;
     if (!o.font_pane.empty()) font.SetNativeFontInfo(o.font_pane);
     SetListFont(font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -192,7 +192,7 @@ CTarvelListView::RowLook CListViewImpl::GetRowLook(int row) const {
         look.back = odd ? c.normal_back1 : c.normal_back0;
     }
     if (cursor && c.focus_back0.IsOk()) look.back = c.focus_back0;
-    look.bold = item.is_folder() && module().options().EnableFolder_Bold;
+    look.bold = item.is_folder() && tp::engine::context().options().EnableFolder_Bold;
     return look;
 }
 

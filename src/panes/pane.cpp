@@ -13,28 +13,26 @@
 #include <chrono>
 #include <unordered_set>
 
-#include "panes/launcher_shell.h"
-#include "app/tarvel_module.h"
-#include "resources/xrc.h"
-#include "archive/pane_archive_commands.h"
+#include "engine/app_context.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/containers/detect.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
-#include "ops/pane_operations.h"
 #include "panes/desktop_types.h"
+#include "panes/engine/pe_info.h"
 #include "panes/file_system_monitor.h"
 #include "panes/icon_worker.h"
+#include "panes/launcher_shell.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane_caption.h"
 #include "panes/pane_doc_template.h"
 #include "panes/pane_icons.h"
 #include "panes/pane_launch.h"
 #include "panes/pane_status.h"
-#include "panes/engine/pe_info.h"
 #include "panes/search_handler.h"
 #include "panes/thumbnail_ctrl.h"
+#include "resources/xrc.h"
 
 using namespace tp::panes;
 using tp::app::command_id;
@@ -75,15 +73,13 @@ CPane::CPane(wxWindow* parent, int side) : side_(side), refresh_timer_(this), to
     ApplySettings();
     CreateControls();
     BindCommands();
-    operations_.reset(CPaneOperations::Attach(this));
     Bind(wxEVT_IDLE, &CPane::OnIdle, this);
     Bind(wxEVT_THREAD, &CPane::OnThread, this);
     Bind(wxEVT_TIMER, &CPane::OnTooltipTimer, this, tooltip_timer_.GetId());
 
-    if (PaneDocTemplate* t = PaneDocTemplate::Get(module().doc_manager())) view_ = t->CreatePaneView(this);
+    if (PaneDocTemplate* t = PaneDocTemplate::Get(wxDocManager::GetDocumentManager())) view_ = t->CreatePaneView(this);
     worker_ = std::make_unique<CIconWorker>(this);
     monitor_ = std::make_unique<CFileSystemMonitor>(this, command_id("filesystem_notify"));
-    archive_commands_.reset(CPaneArchiveCommands::Attach(this));
 
     // The stored folder; else the documents folder; else the pane stays without a folder.
     wxString start = state_.has_dir ? state_.dir : wxStandardPaths::Get().GetDocumentsDir();
@@ -91,7 +87,7 @@ CPane::CPane(wxWindow* parent, int side) : side_(side), refresh_timer_(this), to
     if (!opened && state_.has_dir) opened = OpenPath(wxStandardPaths::Get().GetDocumentsDir(), false);
     tooltip_timer_.Start(1000);
     refresh_timer_.Start(1000);
-    if (opened && module().options().IconThread) worker_->start();
+    if (opened && tp::engine::context().options().IconThread) worker_->start();
 }
 
 CPane::~CPane() {
@@ -180,13 +176,14 @@ void CPane::CreateControls() {
 }
 
 void CPane::LoadState() {
-    if (has_module() && module().store()) state_.load(*module().store(), GetGroup());
+    if (tp::engine::has_context() && tp::engine::context().store())
+        state_.load(*tp::engine::context().store(), GetGroup());
     doc_.set_sort_flags(state_.sort);
     view_mode_ = state_.view;
 }
 
 void CPane::SaveState() {
-    if (!has_module() || !module().store()) return;
+    if (!tp::engine::has_context() || !tp::engine::context().store()) return;
     state_.sort = doc_.sort_flags();
     state_.view = view_mode_;
     if (full_) {
@@ -199,11 +196,11 @@ void CPane::SaveState() {
         const PaneItem* item = doc_.cursor_item();
         state_.focus = item && !item->is_parent() ? wxString::FromUTF8(item->name()) : wxString();
     }
-    state_.save(*module().store(), GetGroup(), reopenable);
+    state_.save(*tp::engine::context().store(), GetGroup(), reopenable);
 }
 
 void CPane::ApplySettings() {
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     colours_ = scheme_colours(o.color_scheme, o.custom_scheme);
     cell_options_.size_format = o.SizeFormat;
     cell_options_.time.utc = o.EnableTime_UTC;
@@ -282,7 +279,7 @@ bool CPane::HasMonitor() const {
 bool CPane::OpenPath(const wxString& path, bool report, const wxString& focus) {
     tp::fs::CDPFileSystem next;
     const std::string utf8 = path.utf8_string();
-    if (!next.open(&module().fs_root(), utf8)) {
+    if (!next.open(&tp::engine::context().fs_root(), utf8)) {
         if (report)
             wxMessageBox(wxString::Format(tp::engine::catalogue_text(312), path), tp::engine::kAppName,
                          wxOK | wxICON_ERROR, this);
@@ -325,7 +322,7 @@ void CPane::GoUp() {
     if (!location_.driver()) return;
     if (!location_.is_root()) {
         ChangeFolder("..");
-    } else if (module().options().UpToDrive) {
+    } else if (tp::engine::context().options().UpToDrive) {
         wxCommandEvent e(wxEVT_MENU, command_id("pane_drive"));
         e.SetEventObject(this);
         ProcessWindowEvent(e);
@@ -397,7 +394,7 @@ bool CPane::LeaveGoneFolder(int error) {
 }
 
 int CPane::ReadFolder() {
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     const auto started = std::chrono::steady_clock::now();
     wxBusyCursor busy;
     worker_->clear();
@@ -551,7 +548,7 @@ void CPane::SetViewMode(int mode) {
 
 bool CPane::SetSort(uint32_t request) {
     if (doc_.choose_sort_order(request)) {
-        const auto& o = module().options();
+        const auto& o = tp::engine::context().options();
         SortOptions sort;
         sort.folder_create = o.EnableTime_FolderCreate;
         sort.natural = o.BetterSort;
@@ -631,10 +628,10 @@ int CPane::RowIcon(int row) {
     if (item.is_parent()) return item.icon = icons_->fixed(CPaneIcons::kParent, false);
     const bool local = location_.driver() && tp::fs::is_host(location_.driver());
     // Folders take fixed icons unless the desktop's icons are wanted for local folders.
-    if (item.is_folder() && !(local && module().options().EnableHostIcons))
+    if (item.is_folder() && !(local && tp::engine::context().options().EnableHostIcons))
         return item.icon = icons_->fixed(CPaneIcons::kFolder, hidden);
     const int placeholder = icons_->fixed(item.is_folder() ? CPaneIcons::kFolder : CPaneIcons::kFile, hidden);
-    if (!worker_ || !module().options().IconThread) return item.icon = placeholder;
+    if (!worker_ || !tp::engine::context().options().IconThread) return item.icon = placeholder;
     if (item.icon == -1) {
         item.icon = -2; // requested
         IconRequest r;
@@ -651,7 +648,7 @@ int CPane::RowIcon(int row) {
 
 void CPane::RequestVisibleIcons() {
     CPanelListCtrl* v = GetView();
-    if (!v || !module().options().EnableShowIcons) return;
+    if (!v || !tp::engine::context().options().EnableShowIcons) return;
     const int first = v->FirstShownRow();
     const int last = std::min<int>(static_cast<int>(doc_.rows()), first + v->ShownRows() + 1);
     // Files first, then folders.
@@ -677,7 +674,7 @@ void CPane::OnIdle(wxIdleEvent& event) {
         return;
     }
     // One more icon per idle event, while the worker has little to do.
-    if (!worker_ || !module().options().IconThread || !module().options().EnableShowIcons ||
+    if (!worker_ || !tp::engine::context().options().IconThread || !tp::engine::context().options().EnableShowIcons ||
         worker_->pending() > 2)
         return;
     auto& items = doc_.items();
@@ -703,7 +700,7 @@ void CPane::OnThread(wxThreadEvent& event) {
 
 void CPane::OnTooltipTimer(wxTimerEvent&) {
     CPanelListCtrl* v = GetView();
-    if (!v || !module().options().EnableToolTips) return;
+    if (!v || !tp::engine::context().options().EnableToolTips) return;
     wxWindow* w = v->GetWindow();
     int row = -1;
     if (tooltip_pos_ != wxDefaultPosition) {

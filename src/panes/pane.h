@@ -6,9 +6,13 @@
 //
 // Hosting (the frame's side of the contract):
 // - Create it with `new CPane(parent, side)`: side 0 is the left pane (settings group "Left"),
-//   1 the right one ("Right"). The application module must be running (options, file-system
-//   library, resources). The constructor loads the pane's persisted keys and opens its folder.
+//   1 the right one ("Right"). The application's context must be set (engine/app_context.h:
+//   options, store, file-system root) and the resources loaded. The constructor loads the pane's
+//   persisted keys and opens its folder.
 // - Link the two panes of a window with SetOpposite() on both.
+// - The commands of the folders above the panes (file operations, compress and decompress) are
+//   bound on the pane by the panes' window (app/pane_pair_host.h: attach_pane_commands); the pane
+//   keeps their handlers (AdoptHandler).
 // - Commands reach the pane through CCommandRouter: the router offers every menu command and
 //   update-UI request to the active pane's event handler first; what the pane does not take goes on
 //   to the panes' window. The pane carries out `panel_swap` on both panes itself; it leaves
@@ -153,6 +157,8 @@ class CPane : public wxPanel {
     // The command prompt's insertion (wxID_APPLY); without one the command goes on to the
     // application, which inserts into the active pane pair's prompt.
     void SetPromptInsert(std::function<void(const wxString&)> insert) { prompt_insert_ = std::move(insert); }
+    // Keeps `handler`, which has bound its commands on this pane, for the pane's life.
+    void AdoptHandler(std::unique_ptr<wxEvtHandler> handler) { adopted_.push_back(std::move(handler)); }
 
     // --- For the pane's views ------------------------------------------------------------------
     const tp::panes::PaneColours& Colours() const { return colours_; }
@@ -301,7 +307,6 @@ class CPane : public wxPanel {
     std::unique_ptr<tp::panes::CPaneIcons> icons_;
     std::unique_ptr<tp::panes::CIconWorker> worker_;
     std::unique_ptr<tp::panes::CFileSystemMonitor> monitor_;
-    std::unique_ptr<wxEvtHandler> archive_commands_; // compress and decompress, bound on the pane
     size_t icon_scan_ = 0; // idle requests: the next item to look at
 
     CRefreshTimer refresh_timer_;
@@ -310,5 +315,5 @@ class CPane : public wxPanel {
     wxPoint tooltip_pos_;
     std::function<void(const wxString&)> prompt_insert_;
     PaneView* view_ = nullptr; // the pane's view in the document/view framework
-    std::unique_ptr<wxEvtHandler> operations_; // the file operations bound on the pane
+    std::vector<std::unique_ptr<wxEvtHandler>> adopted_; // handlers bound on the pane, kept for its life
 };

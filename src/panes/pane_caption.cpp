@@ -4,7 +4,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "resources/xrc.h"
 #include "panes/pane.h"
 
@@ -55,7 +55,7 @@ void CPaneCaption::Layout(wxDC& dc) {
     segments_.clear();
     const int room = ButtonRect(kMenu).x - 8;
     const int text_w = dc.GetTextExtent(path_).x;
-    const bool centre = has_module() && module().options().CenterCaption;
+    const bool centre = tp::engine::has_context() && tp::engine::context().options().CenterCaption;
     int x = centre ? std::max(4, (room - text_w) / 2) : 4;
     // Each segment runs through its separator and opens the path up to it (the root: "/").
     size_t pos = 0;

@@ -14,15 +14,13 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-#include "resources/accelerators.h"
-#include "panes/launcher_shell.h"
-#include "app/tarvel_module.h"
-#include "resources/xrc.h"
+#include "engine/app_context.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/host.h"
 #include "panes/desktop_types.h"
 #include "panes/file_system_monitor.h"
+#include "panes/launcher_shell.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane.h"
 #include "panes/pane_caption.h"
@@ -32,6 +30,8 @@
 #include "panes/panel_dialog.h"
 #include "panes/thumbnail_ctrl.h"
 #include "panes/zip_exe_run_dialog.h"
+#include "resources/accelerators.h"
+#include "resources/xrc.h"
 
 using namespace tp::panes;
 using tp::app::command_id;
@@ -233,7 +233,7 @@ void CPane::OnBackForward(wxCommandEvent& event) {
     if (!entry) return;
     const std::string folder = entry->folder, focus = entry->focus;
     tp::fs::CDPFileSystem next;
-    if (!next.open(&module().fs_root(), folder)) {
+    if (!next.open(&tp::engine::context().fs_root(), folder)) {
         error_box(this, wxString::Format(catalogue_text(312), display_name(folder)));
         return;
     }
@@ -353,7 +353,7 @@ void CPane::OnToggle(wxCommandEvent&) {
 void CPane::OnCompare(wxCommandEvent&) {
     if (!opposite_) return;
     wxBusyCursor busy;
-    compare_folders(doc_, opposite_->doc_, module().options().EnableTime_FolderCreate);
+    compare_folders(doc_, opposite_->doc_, tp::engine::context().options().EnableTime_FolderCreate);
     SelectionChanged();
     opposite_->SelectionChanged();
 }
@@ -442,7 +442,7 @@ void CPane::OnOpenWith(wxCommandEvent& event) {
 // Settings of the pane
 
 void CPane::OnFont(wxCommandEvent&) {
-    auto& o = module().options();
+    auto& o = tp::engine::context().options();
     wxFontData data;
     wxFont current;
     if (!o.font_pane.empty()) current.SetNativeFontInfo(o.font_pane);
@@ -456,7 +456,7 @@ void CPane::OnFont(wxCommandEvent&) {
 
 void CPane::OnSaveState(wxCommandEvent&) {
     SaveState();
-    if (has_module() && module().store()) module().store()->flush();
+    if (tp::engine::has_context() && tp::engine::context().store()) tp::engine::context().store()->flush();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -517,7 +517,7 @@ void CPane::ViewHeaderMenu(wxWindow* view, int kind, const wxPoint& pt) {
 // Selection
 
 void CPane::OnSelection(wxCommandEvent& event) {
-    const bool folders = module().options().EnableFolder_Select;
+    const bool folders = tp::engine::context().options().EnableFolder_Select;
     const int id = event.GetId();
     if (id == wxID_SELECTALL)
         doc_.select_all(true, folders);
@@ -538,7 +538,7 @@ void CPane::OnSelectMask(wxCommandEvent& event) {
     edit->SetFocus();
     if (dlg.ShowModal() != wxID_OK) return;
     remembered_mask() = edit->GetValue();
-    doc_.select_mask(remembered_mask().utf8_string(), select, module().options().EnableFolder_Select);
+    doc_.select_mask(remembered_mask().utf8_string(), select, tp::engine::context().options().EnableFolder_Select);
     SelectionChanged();
 }
 
@@ -594,8 +594,8 @@ void CPane::OnInfo(wxCommandEvent&) {
 void CPane::OnPulldown(wxCommandEvent&) {
     std::unique_ptr<wxMenu> menu(wxXmlResource::Get()->LoadMenu("popup_pane"));
     if (!menu) return;
-    if (has_module()) {
-        auto table = module().accelerators();
+    if (tp::engine::has_context()) {
+        auto table = tp::engine::context().accelerators();
         // The menu's `toggle` and `pane_drive` show the keys of this side's commands.
         const int toggle = command_id(side_ == 0 ? "left_toggle" : "right_toggle");
         const int drive = command_id(side_ == 0 ? "left_drive" : "right_drive");
@@ -641,7 +641,7 @@ void CPane::OnUpdateHistory(wxUpdateUIEvent& event) {
 }
 
 void CPane::ViewContextMenu(wxWindow* view, int row, const wxPoint& pt, bool ctrl) {
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     const int action = ctrl ? o.ContextCtrl : o.Context;
     const wxPoint at = ScreenToClient(view->ClientToScreen(pt));
     if (row < 0) {
@@ -679,8 +679,12 @@ void CPane::ViewContextMenu(wxWindow* view, int row, const wxPoint& pt, bool ctr
         PopupMenu(&apps, at);
         return;
     }
-    wxMenu* menu = module().popup_dp();
+    // The context menu with the program's keys shown, loaded afresh: its `explorer` submenu is
+    // filled for this folder below.
+    std::unique_ptr<wxMenu> owned(wxXmlResource::Get()->LoadMenu("popup_dp"));
+    wxMenu* menu = owned.get();
     if (!menu) return;
+    if (tp::engine::has_context()) tp::app::show_keys_in_menu(menu, tp::engine::context().accelerators());
     wxMenuItem* explorer = tp::app::find_menu_item(menu, "explorer");
     wxMenu* sub = explorer ? explorer->GetSubMenu() : nullptr;
     if (sub) {

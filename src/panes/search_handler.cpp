@@ -2,7 +2,7 @@
 
 #include <wx/utils.h>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "panes/pane.h"
 #include "panes/panel_list_ctrl.h"
 
@@ -31,7 +31,7 @@ bool CSearchEvtHandlerImpl::StartsSearch(const wxKeyEvent& event, int mode) {
 }
 
 void CSearchEvtHandlerImpl::OnChar(wxKeyEvent& event) {
-    const int mode = has_module() ? module().options().EnableSearchMod : 1;
+    const int mode = tp::engine::has_context() ? tp::engine::context().options().EnableSearchMod : 1;
     if (!StartsSearch(event, mode)) {
         event.Skip();
         return;

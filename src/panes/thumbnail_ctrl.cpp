@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "fs/fs_handles.h"
 #include "panes/icon_worker.h"
 #include "panes/pane.h"
@@ -130,7 +130,7 @@ void CTarvelThumbnailCtrl::ShowRow(int row) {
 }
 
 void CTarvelThumbnailCtrl::ApplySettings() {
-    const auto& o = module().options();
+    const auto& o = tp::engine::context().options();
     wxFont font;
     if (!o.font_pane.empty()) font.SetNativeFontInfo(o.font_pane);
     SetFont(font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -339,7 +339,7 @@ void CTarvelThumbnailCtrl::OnPaint(wxPaintEvent&) {
             }
         }
     }
-    const bool show_focus = module().options().EnableShowFocus && HasFocus();
+    const bool show_focus = tp::engine::context().options().EnableShowFocus && HasFocus();
     for (int row = first; row < last; ++row) {
         const wxRect cell = CellRect(row);
         const PaneItem& item = doc.at_row(row);

@@ -1,6 +1,6 @@
 #include "panes/tree_shared.h"
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 
 CSharedTree::CSharedTree(wxWindow* parent, wxWindowID id, const std::vector<tp::platform::Volume>& drives)
     : CTarvelTree(parent, id, drives, kDefaultRoots, "tree") {}
@@ -13,6 +13,7 @@ void CSharedTree::SetOwner(wxWindow* pane, std::function<void(const wxString&)> 
 }
 
 void CSharedTree::Follow(const wxString& folder) {
-    const bool follow = !has_module() || !module().has_options() || module().options().Tree_Follow;
+    const bool follow = !tp::engine::has_context() || !tp::engine::context().has_options() ||
+                        tp::engine::context().options().Tree_Follow;
     if (follow && IsShown()) SetTreePath(folder);
 }

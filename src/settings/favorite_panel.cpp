@@ -4,7 +4,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-#include "app/tarvel_module.h"
+#include "engine/app_context.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "settings/fav_edit_dialog.h"
@@ -30,8 +30,9 @@ void CFavoritePanel::SwapRows(size_t a, size_t b) {
 
 bool CFavoritePanel::Append(wxString folder) {
     // Folders are kept with the separator the program shows.
-    if (has_module() && module().has_options() && !module().options().Slash.empty())
-        folder.Replace("/", wxString(module().options().Slash[0]));
+    if (tp::engine::has_context() && tp::engine::context().has_options() &&
+        !tp::engine::context().options().Slash.empty())
+        folder.Replace("/", wxString(tp::engine::context().options().Slash[0]));
     const tp::engine::Favorite f{folder, wxString()};
     if (const wxString bad = tp::engine::CFavoriteList::invalid_character(f); !bad.empty()) {
         wxMessageBox(wxString::Format(tp::engine::catalogue_text(308), bad[0]), tp::engine::kAppName, wxOK | wxICON_ERROR,

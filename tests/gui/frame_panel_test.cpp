@@ -166,8 +166,8 @@ TEST(FramePanel, DriveDialogOpensTheTypedFolderAndRemembersIt) {
     };
     EXPECT_EQ(answer(typed + "/"), typed);
     // A drive's root answers the drive's work folder.
-    ASSERT_FALSE(f.m->work_dir("/").empty());
-    EXPECT_EQ(answer("/"), f.m->work_dir("/"));
+    ASSERT_FALSE(f.m->context().work_dir("/").empty());
+    EXPECT_EQ(answer("/"), f.m->context().work_dir("/"));
     tp::engine::CPathHistory history;
     history.load(*f.m->store());
     ASSERT_FALSE(history.entries().empty());
@@ -177,7 +177,7 @@ TEST(FramePanel, DriveDialogOpensTheTypedFolderAndRemembersIt) {
     EXPECT_NE(again.PathField()->FindString(typed), wxNOT_FOUND);
     EXPECT_EQ(again.List()->GetRowPath(0), "/");
     ASSERT_TRUE(f.panel->OpenInPane(0, typed));
-    EXPECT_EQ(f.m->work_dir("/"), typed);
+    EXPECT_EQ(f.m->context().work_dir("/"), typed);
 }
 
 TEST(FramePanel, DriveNoticesMoveThePanesAndRebuildTreesAndBar) {

@@ -17,6 +17,7 @@
 #include "app/mdi_frame.h"
 #include "app/panel.h"
 #include "app/tarvel_module.h"
+#include "panes/special_folder_menu.h"
 #include "resources/xrc.h"
 #include "gui/gui_module_support.h"
 #include "gui/gui_test_support.h"
@@ -93,7 +94,7 @@ TEST(Module, SpecialFolderMenuEnablesOnlyExistingFolders) {
     fs::create_directories(box.dir / "home/Desktop");
     auto m = start();
     ASSERT_TRUE(m);
-    const auto folders = CTarvelMenuHandler_Frame::special_folders();
+    const auto folders = special_folders();
     EXPECT_EQ(folders[6], (box.dir / "home/Desktop").string());
     EXPECT_EQ(folders[13], (box.dir / "home").string());
     EXPECT_EQ(folders[0], "");

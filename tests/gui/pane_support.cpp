@@ -8,8 +8,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "resources/accelerators.h"
 #include "app/command_router.h"
+#include "app/pane_pair_host.h"
+#include "resources/accelerators.h"
 #include "resources/xrc.h"
 
 namespace stdfs = std::filesystem;
@@ -49,6 +50,8 @@ void PaneFixture::open_frame(const wxSize& size) {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     left = new CPane(panes, 0);
     right = new CPane(panes, 1);
+    attach_pane_commands(left);
+    attach_pane_commands(right);
     left->SetOpposite(right);
     right->SetOpposite(left);
     sizer->Add(left, 1, wxEXPAND);
