@@ -19,7 +19,6 @@
 #include "engine/path_history.h"
 #include "fs/fs.h"
 #include "panes/drive_list_ctrl.h"
-#include "panes/drive_monitor.h"
 #include "panes/special_folder_menu.h"
 #include "resources/xrc.h"
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/frame_menu_handler.h"
 #include "app/key_bar.h"
 #include "app/mdi_child.h"
 #include "app/mdi_frame.h"
