@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/idle_once_handler.h"
+#include "app/net_commands.h"
 #include "app/shell_commands.h"
 #include "app/tarvel_module.h"
-#include "net/net_commands.h"
 #include "resources/xrc.h"
 
 App::App() = default;

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "engine/app_context.h"
 #include "engine/settings_store.h"
 #include "net/ping_event.h"
 #include "net/ping_thread.h"
+#include "resources/xrc.h"
 
 wxDEFINE_EVENT(wxEVT_PING, wxPingEvent);
 
@@ -27,7 +27,7 @@ namespace {
 
 std::vector<wxString> load_history() {
     std::vector<wxString> hosts;
-    if (has_module() && module().store()) module().store()->read_list(CPingPanel::kHistoryKey, hosts);
+    if (tp::engine::has_context() && tp::engine::context().store()) tp::engine::context().store()->read_list(CPingPanel::kHistoryKey, hosts);
     return hosts;
 }
 
@@ -151,7 +151,7 @@ void CPingPanel::RememberHost(const wxString& host) {
     hosts.erase(std::remove(hosts.begin(), hosts.end(), host), hosts.end());
     hosts.insert(hosts.begin(), host);
     if (hosts.size() > kHistorySize) hosts.resize(kHistorySize);
-    if (has_module() && module().store()) module().store()->write_list(kHistoryKey, hosts);
+    if (tp::engine::has_context() && tp::engine::context().store()) tp::engine::context().store()->write_list(kHistoryKey, hosts);
     if (auto* combo = tp::app::find_control<wxComboBox>(this, "edit0")) {
         combo->Set(std::vector<wxString>(hosts.begin(), hosts.end()));
         combo->ChangeValue(host);

@@ -13,11 +13,11 @@
 #include <functional>
 #include <regex>
 
-#include "app/xrc.h"
 #include "gui/gui_test_support.h"
 #include "net/ping_dialog.h"
 #include "net/ping_panel.h"
 #include "platform/icmp_socket.h"
+#include "resources/xrc.h"
 
 using tp::app::find_control;
 

@@ -1,4 +1,4 @@
-#include "net/time_sync_command.h"
+#include "app/time_sync_command.h"
 
 #include <wx/busyinfo.h>
 #include <wx/msgdlg.h>
@@ -11,7 +11,7 @@
 #include "engine/catalogue.h"
 #include "engine/time_sync.h"
 
-namespace tp::net {
+namespace tp::app {
 
 using engine::catalogue_text;
 
@@ -52,4 +52,4 @@ void run_time_sync(wxWindow* parent, platform::ClockSetter& setter) {
     }
 }
 
-} // namespace tp::net
+} // namespace tp::app

@@ -1,4 +1,4 @@
-#include "net/net_commands.h"
+#include "app/net_commands.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/launcher_shell.h"
 #include "app/tarvel_module.h"
-#include "app/xrc.h"
+#include "app/time_sync_command.h"
 #include "engine/app_info.h"
 #include "net/ping_dialog.h"
-#include "net/time_sync_command.h"
+#include "panes/launcher_shell.h"
 #include "platform/clock_setter.h"
+#include "resources/xrc.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void CNetCommands::OnTimeSync(wxCommandEvent&) {
     const auto setter = tp::platform::make_clock_setter();
     // The recording setter needs no rights: no restart for it.
     if (setter->needs_rights() && has_module() && !module().check_elevation()) return;
-    tp::net::run_time_sync(dialog_parent(), *setter);
+    tp::app::run_time_sync(dialog_parent(), *setter);
 }
 
 void CNetCommands::OnEditHosts(wxCommandEvent&) {

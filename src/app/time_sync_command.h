@@ -12,9 +12,9 @@ namespace tp::platform {
 class ClockSetter;
 }
 
-namespace tp::net {
+namespace tp::app {
 
 // `setter`: where the time goes. The elevation check is the caller's.
 void run_time_sync(wxWindow* parent, platform::ClockSetter& setter);
 
-} // namespace tp::net
+} // namespace tp::app
