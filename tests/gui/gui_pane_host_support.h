@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,10 @@ class PaneHostTest : public ::testing::Test {
         frame->SetFolders(box.dir / "home/work", box.dir / "other");
         frame->Raise();
         pump(300);
+        // Without a window manager the X server gives the keyboard to the window under the
+        // pointer: keys typed while it rests outside the frame would go nowhere.
+        wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        pump(100);
     }
     void TearDown() override {
         EXPECT_EQ(dialogs.unexpected, 0) << (dialogs.titles.empty() ? "" : dialogs.titles.front());
