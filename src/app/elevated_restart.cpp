@@ -50,6 +50,6 @@ void CElevatedRestart::OnTimer(wxTimerEvent&) {
 }
 
 void CElevatedRestart::Failed(const wxString& reason) {
-    wxMessageBox(wxString::Format(tp::engine::catalogue_text(313), program_) + "\n\n" + reason, tp::engine::kAppName,
+    wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToRun), program_) + "\n\n" + reason, tp::engine::kAppName,
                  wxOK | wxICON_ERROR, wxTheApp->GetTopWindow());
 }

@@ -48,11 +48,11 @@ std::string loaded_plugin_folder;
 } // namespace
 
 wxString zip_password_title(const std::string& entry_name) {
-    return entry_name.empty() ? tp::engine::catalogue_text(272) : wxString::FromUTF8(entry_name);
+    return entry_name.empty() ? tp::engine::catalogue_text(tp::engine::kMsgEnterPassword) : wxString::FromUTF8(entry_name);
 }
 
 wxString dsk_save_question(const std::string& image_name) {
-    return wxString::Format(tp::engine::catalogue_text(229), wxString::FromUTF8(image_name));
+    return wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgModifiedSaveChanges), wxString::FromUTF8(image_name));
 }
 
 void install_fs_hooks(const tp::engine::COptions& options) {

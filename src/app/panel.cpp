@@ -302,11 +302,11 @@ void CPanel::AlignAfterLayoutChange() {
     ArrangePanes();
     // Captions are set again after every layout that was loaded: the settings may hold another
     // language's.
-    aui_.GetPane("tb0").Caption(tp::engine::catalogue_text(11));
-    aui_.GetPane("tb1").Caption(tp::engine::catalogue_text(12));
-    aui_.GetPane("keybar").Caption(tp::engine::catalogue_text(10));
-    aui_.GetPane("prompt").Caption(tp::engine::list_element(tp::engine::catalogue_text(129), 5));
-    aui_.GetPane("tree").Caption(tp::engine::list_element(tp::engine::catalogue_text(129), 0));
+    aui_.GetPane("tb0").Caption(tp::engine::catalogue_text(tp::engine::kMsgToolbar));
+    aui_.GetPane("tb1").Caption(tp::engine::catalogue_text(tp::engine::kMsgDrivesToolbar));
+    aui_.GetPane("keybar").Caption(tp::engine::catalogue_text(tp::engine::kMsgKeybar));
+    aui_.GetPane("prompt").Caption(tp::engine::list_element(tp::engine::catalogue_text(tp::engine::kMsgFocusTargets), 5));
+    aui_.GetPane("tree").Caption(tp::engine::list_element(tp::engine::catalogue_text(tp::engine::kMsgFocusTargets), 0));
     if (shared_tree_) shared_tree_->Show(aui_.GetPane("tree").IsShown());
     RebuildDriveBar();
 }
@@ -570,7 +570,7 @@ void CPanel::FocusTargetShow(int index) {
 }
 
 void CPanel::OnCtrlTab(wxCommandEvent&) {
-    const wxString entry = tp::engine::catalogue_text(129);
+    const wxString entry = tp::engine::catalogue_text(tp::engine::kMsgFocusTargets);
     wxArrayString targets;
     for (size_t i = 0; i < 6; ++i)
         targets.Add(tp::engine::list_element(entry, i));

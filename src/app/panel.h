@@ -100,7 +100,7 @@ class CPanel : public wxPanel, public CPaneHost {
     void ActivePaneChanged();
     void PaneFolderChanged(int side);
 
-    // The six focus targets of `ctrltab` in the order of catalogue entry 129, and which of them
+    // The six focus targets of `ctrltab` in the order of kMsgFocusTargets, and which of them
     // has the focus now (-1 for none).
     wxWindow* FocusTarget(int index) const;
     int CurrentFocusTarget() const;

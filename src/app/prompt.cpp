@@ -86,7 +86,7 @@ bool CPrompt::Execute() {
     const Outcome outcome = Run(command);
     if (outcome != Outcome::Done) {
         if (outcome == Outcome::Failed)
-            wxMessageBox(wxString::Format(tp::engine::catalogue_text(313), command.text),
+            wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToRun), command.text),
                          tp::engine::kAppName, wxOK | wxICON_ERROR, this);
         command_->SetFocus();
         return false;

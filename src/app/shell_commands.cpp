@@ -27,6 +27,7 @@
 
 using tp::app::command_id;
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::platform::DesktopTool;
 using tp::platform::SessionAction;
 
@@ -51,7 +52,7 @@ constexpr ShutdownEntry kShutdown[] = {
 void error_box(const wxString& text) { wxMessageBox(text, tp::engine::kAppName, wxOK | wxICON_ERROR); }
 
 bool confirm_clear(const wxString& folder) {
-    return wxMessageBox(wxString::Format(catalogue_text(240), folder), tp::engine::kAppName,
+    return wxMessageBox(wxString::Format(catalogue_text(kMsgDeleteFolderContents), folder), tp::engine::kAppName,
                         wxYES_NO | wxICON_QUESTION) == wxYES;
 }
 
@@ -131,7 +132,7 @@ bool ask_drive_to_format(std::string& device) {
         if (v.source == active) selected = static_cast<int>(choices.size());
         choices.push_back(wxString::Format("%s (%s)", name, wxString::FromUTF8(v.source)));
     }
-    wxSingleChoiceDialog dlg(wxTheApp->GetTopWindow(), catalogue_text(33), tp::engine::kAppName, choices);
+    wxSingleChoiceDialog dlg(wxTheApp->GetTopWindow(), catalogue_text(kMsgDriveToFormat), tp::engine::kAppName, choices);
     dlg.SetSelection(selected);
     if (dlg.ShowModal() != wxID_OK) return false;
     device = drives[static_cast<size_t>(dlg.GetSelection())].source;
@@ -173,7 +174,7 @@ void CShellCommands::OnHelpUsage(wxCommandEvent&) {
 void CShellCommands::OnWebPage(wxCommandEvent& e) {
     wxString url = web_site();
     if (e.GetId() == command_id("help_changelog")) url += "/changelog";
-    if (!open_url(url)) error_box(catalogue_text(304));
+    if (!open_url(url)) error_box(catalogue_text(kMsgFailedToLaunchBrowser));
 }
 
 void CShellCommands::OnHelp(wxCommandEvent&) {
@@ -183,7 +184,7 @@ void CShellCommands::OnHelp(wxCommandEvent&) {
         document = tp::platform::program_folder(tp::platform::ProgramFolder::Doc);
         errno = ENOENT;
     }
-    error_box(catalogue_text(304) + "\n\n" + wxString::FromUTF8(document) + ": " +
+    error_box(catalogue_text(kMsgFailedToLaunchBrowser) + "\n\n" + wxString::FromUTF8(document) + ": " +
               wxString::FromUTF8(std::strerror(errno)));
 }
 
@@ -216,30 +217,30 @@ void CShellCommands::OnClearDownload(wxCommandEvent&) {
     const wxString folder = module().options().Folder_Downloads;
     if (folder.empty() || !confirm_clear(folder)) return;
     if (tp::platform::empty_folder(folder.utf8_string()) != 0)
-        error_box(wxString::Format(catalogue_text(330), folder + ": " + wxString::FromUTF8(std::strerror(errno))));
+        error_box(wxString::Format(catalogue_text(kMsgFailedToDelete), folder + ": " + wxString::FromUTF8(std::strerror(errno))));
 }
 
 void CShellCommands::OnNewInstance(wxCommandEvent&) {
     const std::string exe = tp::platform::executable_path();
-    if (tp::platform::spawn_detached({exe}) != 0) error_box(wxString::Format(catalogue_text(313), wxString::FromUTF8(exe)));
+    if (tp::platform::spawn_detached({exe}) != 0) error_box(wxString::Format(catalogue_text(kMsgFailedToRun), wxString::FromUTF8(exe)));
 }
 
 void CShellCommands::OnLaunch(wxCommandEvent& e) {
     const bool browser = e.GetId() != command_id("launch_email");
     const bool email = e.GetId() != command_id("launch_browser");
-    if (browser && !launch_browser()) error_box(catalogue_text(304));
-    if (email && !launch_email()) error_box(catalogue_text(305));
+    if (browser && !launch_browser()) error_box(catalogue_text(kMsgFailedToLaunchBrowser));
+    if (email && !launch_email()) error_box(catalogue_text(kMsgFailedToEmailClient));
 }
 
 void CShellCommands::OnFindPath(wxCommandEvent&) {
-    const wxString entry = catalogue_text(65);
+    const wxString entry = catalogue_text(kMsgSearchPathForFile);
     wxString name = wxGetTextFromUser(tp::engine::list_element(entry, 0), tp::engine::kAppName);
     name.Trim().Trim(false);
     if (name.empty()) return;
     // Only a plain file name is looked up along the search path.
     const std::string found = name.Contains("/") ? std::string() : tp::platform::find_program(name.utf8_string());
     if (found.empty()) {
-        wxMessageBox(wxString::Format(catalogue_text(335), name), tp::engine::kAppName, wxOK | wxICON_INFORMATION);
+        wxMessageBox(wxString::Format(catalogue_text(kMsgNotFound), name), tp::engine::kAppName, wxOK | wxICON_INFORMATION);
     } else {
         wxMessageBox(wxString::FromUTF8(found), tp::engine::list_element(entry, 1), wxOK | wxICON_INFORMATION);
     }
@@ -249,7 +250,7 @@ void CShellCommands::OnShutdown(wxCommandEvent& e) {
     for (const ShutdownEntry& entry : kShutdown) {
         if (command_id(entry.command) != e.GetId()) continue;
         if (tp::platform::run_session_action(entry.action) != 0)
-            error_box(wxString::Format(catalogue_text(310), entry.what, wxString()).Trim() + "\n\n" +
+            error_box(wxString::Format(catalogue_text(kMsgFailedTo), entry.what, wxString()).Trim() + "\n\n" +
                       wxString::FromUTF8(std::strerror(errno)));
         return;
     }
@@ -273,7 +274,7 @@ void CShellCommands::OnDesktopTool(wxCommandEvent& e) {
         wxString programs;
         for (const std::string& p : tp::platform::desktop_tool_programs(entry.tool))
             programs += (programs.empty() ? "" : ", ") + wxString::FromUTF8(p);
-        error_box(wxString::Format(catalogue_text(313), programs) + "\n\n" + wxString::FromUTF8(std::strerror(error)));
+        error_box(wxString::Format(catalogue_text(kMsgFailedToRun), programs) + "\n\n" + wxString::FromUTF8(std::strerror(error)));
         return;
     }
 }

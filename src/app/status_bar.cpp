@@ -171,10 +171,10 @@ void CStatusBar::OnMotion(wxMouseEvent& event) {
     tip_field_ = field;
     switch (field) {
     case kMenuHelp:
-        SetToolTip(tp::engine::catalogue_text(218));
+        SetToolTip(tp::engine::catalogue_text(tp::engine::kMsgMenuHelp));
         break;
     case kClipboard:
-        SetToolTip(tp::engine::catalogue_text(216));
+        SetToolTip(tp::engine::catalogue_text(tp::engine::kMsgClipboardContents));
         break;
     case kClock:
         SetToolTip(wxDateTime::Now().FormatDate());
@@ -218,7 +218,7 @@ void CStatusBar::OnSaveAs(wxCommandEvent&) {
         written = bitmap.GetBitmap().SaveFile(file, wxBITMAP_TYPE_PNG);
     }
     if (!written)
-        wxMessageBox(wxString::Format(tp::engine::library_text(26), file), tp::engine::kAppName, wxOK | wxICON_ERROR,
+        wxMessageBox(wxString::Format(tp::engine::library_text(tp::engine::kLibMsgBadPath), file), tp::engine::kAppName, wxOK | wxICON_ERROR,
                      frame_);
 }
 
@@ -229,7 +229,7 @@ void CStatusBar::OnClear(wxCommandEvent&) {
 }
 
 void CStatusBar::OnPlainText(wxCommandEvent&) {
-    if (wxMessageBox(tp::engine::catalogue_text(189), tp::engine::kAppName, wxYES_NO | wxICON_QUESTION,
+    if (wxMessageBox(tp::engine::catalogue_text(tp::engine::kMsgConvertClipboardToPlainText), tp::engine::kAppName, wxYES_NO | wxICON_QUESTION,
                      frame_) != wxYES)
         return;
     wxClipboardLocker lock;

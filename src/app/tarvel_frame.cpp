@@ -42,7 +42,7 @@ int ask_with_box(wxWindow* parent, const wxString& message, bool default_yes, bo
     wxRichMessageDialog box(parent, message, tp::engine::kAppName,
                             wxYES_NO | wxCANCEL | wxICON_QUESTION |
                                 (default_yes ? wxYES_DEFAULT : wxNO_DEFAULT));
-    box.ShowCheckBox(tp::engine::library_text(2), ask_again);
+    box.ShowCheckBox(tp::engine::library_text(tp::engine::kLibMsgAlwaysShowDialog), ask_again);
     const int answer = box.ShowModal();
     ask_again = box.IsCheckBoxChecked();
     return answer;
@@ -248,7 +248,7 @@ void CTarvelFrame::Minimise() {
         minimising_ = false;
         return;
     }
-    switch (AskTray(237, module().options().EnableTrayOnMinimize)) {
+    switch (AskTray(tp::engine::kMsgMinimizeToTray, module().options().EnableTrayOnMinimize)) {
     case TrayAnswer::Tray:
         GoToTray();
         break;
@@ -271,7 +271,7 @@ void CTarvelFrame::OnIconize(wxIconizeEvent& event) {
     // The window manager minimised the window already: the question decides what stays of it.
     if (!event.IsIconized() || minimising_ || module().tray_icon()) return;
     minimising_ = true;
-    switch (AskTray(237, module().options().EnableTrayOnMinimize)) {
+    switch (AskTray(tp::engine::kMsgMinimizeToTray, module().options().EnableTrayOnMinimize)) {
     case TrayAnswer::Tray:
         GoToTray();
         break;
@@ -297,7 +297,7 @@ void CTarvelFrame::OnUpdateCloseCommand(wxUpdateUIEvent& e) { e.Enable(ClosableC
 void CTarvelFrame::OnClose(wxCloseEvent& event) {
     wxTarvelModule& m = module();
     if (!m.exiting() && event.CanVeto()) {
-        switch (AskTray(238, m.options().EnableTrayOnExit)) {
+        switch (AskTray(tp::engine::kMsgGoToTray, m.options().EnableTrayOnExit)) {
         case TrayAnswer::Tray:
             GoToTray();
             event.Veto();

@@ -170,7 +170,7 @@ bool wxTarvelModule::OnInit_Temp() {
     temp_folder_ = from_utf8(folder);
     context_.set_temp_folder(temp_folder_);
     if (tp::platform::make_private_folder(folder) != 0) {
-        error_box(wxString::Format(tp::engine::catalogue_text(323), temp_folder_));
+        error_box(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToCreateTempDir), temp_folder_));
         return false;
     }
     instance_lock_ = tp::platform::hold_instance_lock(folder + "/instances.lock");
@@ -184,7 +184,7 @@ bool wxTarvelModule::OnInit_Setup() {
     // The file-system library's own scratch folder.
     fs_scratch_ = temp_folder_ + "/fs";
     if (tp::platform::make_private_folder(fs_scratch_.utf8_string()) != 0) {
-        error_box(wxString::Format(tp::engine::catalogue_text(323), fs_scratch_));
+        error_box(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToCreateTempDir), fs_scratch_));
         return false;
     }
     fs_root_.temp_dir = fs_scratch_.utf8_string();
@@ -269,7 +269,7 @@ bool wxTarvelModule::OnInit_Locale() {
     if (translated_ && !english && options_->font_keybar == options_->builtin_fonts()[3])
         options_->font_keybar = options_->builtin_fonts()[4];
     if (!command_line_.tray)
-        busy_ = std::make_unique<wxBusyInfo>(wxString::Format(tp::engine::catalogue_text(1), tp::engine::kAppName));
+        busy_ = std::make_unique<wxBusyInfo>(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgStarting), tp::engine::kAppName));
     return true;
 }
 
@@ -291,7 +291,7 @@ bool wxTarvelModule::OnInit_XRC() {
         }
     }
     if (!ok) {
-        wxMessageBox(tp::engine::catalogue_text(324), "Message", wxOK | wxICON_ERROR);
+        wxMessageBox(tp::engine::catalogue_text(tp::engine::kMsgFailedToLoadResources), "Message", wxOK | wxICON_ERROR);
         return false;
     }
     accelerators_ = tp::engine::build_accelerator_table(tp::app::command_ids(), true);

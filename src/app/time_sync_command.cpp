@@ -14,11 +14,12 @@
 namespace tp::app {
 
 using engine::catalogue_text;
+using namespace engine::messages;
 
 void run_time_sync(wxWindow* parent, platform::ClockSetter& setter) {
     wxString text = has_module() ? module().options().SNTP : wxString();
     for (;;) {
-        wxTextEntryDialog ask(parent, catalogue_text(76) + ":", catalogue_text(248), text);
+        wxTextEntryDialog ask(parent, catalogue_text(kMsgServer) + ":", catalogue_text(kMsgSntpTimeSync), text);
         ask.SetTextValidator(wxFILTER_EMPTY);
         if (ask.ShowModal() != wxID_OK) return;
         engine::TimeServer server =
@@ -26,7 +27,7 @@ void run_time_sync(wxWindow* parent, platform::ClockSetter& setter) {
         engine::SyncOutcome outcome;
         {
             wxBusyCursor busy_cursor;
-            wxBusyInfo busy(catalogue_text(157), parent);
+            wxBusyInfo busy(catalogue_text(kMsgPleaseWait), parent);
             outcome = engine::synchronize_clock(server, setter);
         }
         text = wxString::FromUTF8(engine::server_text(server));
@@ -36,7 +37,7 @@ void run_time_sync(wxWindow* parent, platform::ClockSetter& setter) {
                 module().options().SNTP = text;
                 module().save_options();
             }
-            wxMessageBox(catalogue_text(77), engine::kAppName, wxOK | wxICON_EXCLAMATION, parent);
+            wxMessageBox(catalogue_text(kMsgClockSynchronized), engine::kAppName, wxOK | wxICON_EXCLAMATION, parent);
             return;
         case engine::SyncOutcome::Status::ClockRefused:
             wxMessageBox(
@@ -44,7 +45,7 @@ void run_time_sync(wxWindow* parent, platform::ClockSetter& setter) {
                 engine::kAppName, wxOK | wxICON_ERROR, parent);
             return;
         case engine::SyncOutcome::Status::QueryFailed:
-            wxMessageBox(wxString::Format(catalogue_text(325), text) + "\n\n" +
+            wxMessageBox(wxString::Format(catalogue_text(kMsgFailedToConnect), text) + "\n\n" +
                              wxString::FromUTF8(outcome.reason),
                          engine::kAppName, wxOK | wxICON_ERROR, parent);
             break;

@@ -48,7 +48,7 @@ bool open_user_menu(CPaneHost* host) {
 bool new_user_menu(CPaneHost* host) {
     if (!has_module() || !module().store()) return false;
     const engine::UserMenuContext context = user_menu_context(host);
-    const wxString filter = engine::catalogue_text(156) + " (usermenu.xml)|usermenu.xml";
+    const wxString filter = engine::catalogue_text(engine::kMsgUserMenuFilesFilter) + " (usermenu.xml)|usermenu.xml";
     wxFileDialog dialog(parent_of(host), wxFileSelectorPromptStr, host && host->HostPaneOnDisk(true) ? context.folder : wxString(),
                         "usermenu.xml", filter, wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK) return false;
@@ -67,7 +67,7 @@ bool show_user_menu(wxWindow* parent, engine::wxUserMenuDoc& doc, const engine::
         // The selection is kept too, so the menu opens on the item run last.
         const bool changed = panel->IsModified() || panel->GetMenu().selection != doc.GetMenu().selection;
         if (changed && !panel->Save())
-            error_box(parent, wxString::Format(engine::catalogue_text(316),
+            error_box(parent, wxString::Format(engine::catalogue_text(engine::kMsgFailedToSaveFile),
                                                doc.IsGlobal() ? wxString::FromUTF8(module().store()->path()) : doc.GetFilename()));
         if (result == wxID_APPLY && panel->SelectedItem()) chosen = *panel->SelectedItem();
     }
@@ -82,7 +82,7 @@ bool run_user_menu_item(wxWindow* parent, const engine::UserMenuItem& item, cons
         if (nested.Load(request.program, *module().store())) return show_user_menu(parent, nested, context);
     }
     if (launch(request, parent)) return true;
-    error_box(parent, wxString::Format(engine::catalogue_text(313), expanded.file));
+    error_box(parent, wxString::Format(engine::catalogue_text(engine::kMsgFailedToRun), expanded.file));
     return false;
 }
 

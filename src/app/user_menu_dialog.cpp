@@ -5,7 +5,7 @@
 #include "engine/catalogue.h"
 
 CUserDialog::CUserDialog(wxWindow* parent, tp::engine::wxUserMenuDoc* doc)
-    : CListDialog(parent, tp::engine::kAppName, "config_user", tp::engine::catalogue_text(80, true), "folder_user") {
+    : CListDialog(parent, tp::engine::kAppName, "config_user", tp::engine::catalogue_text(tp::engine::kMsgUserRun, true), "folder_user") {
     if (CUserPanel* panel = UserPanel()) panel->Setup(doc);
 }
 

@@ -18,7 +18,7 @@
 using tp::app::command_id;
 
 CUserItemDialog::CUserItemDialog(wxWindow* parent, const tp::engine::UserMenuItem& item)
-    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(79), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(tp::engine::kMsgEditMenuItem), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "panel_useredit")) {
@@ -36,8 +36,8 @@ CUserItemDialog::CUserItemDialog(wxWindow* parent, const tp::engine::UserMenuIte
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
             if (!field(0)) return;
-            const wxString filter = tp::engine::catalogue_text(156) + " (usermenu.xml)|usermenu.xml|" +
-                                    tp::engine::catalogue_text(140) + " (*)|*";
+            const wxString filter = tp::engine::catalogue_text(tp::engine::kMsgUserMenuFilesFilter) + " (usermenu.xml)|usermenu.xml|" +
+                                    tp::engine::catalogue_text(tp::engine::kMsgExecutableFilesFilter) + " (*)|*";
             wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), filter,
                                 wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             if (!field(0)->GetValue().empty()) dialog.SetPath(field(0)->GetValue());

@@ -33,7 +33,7 @@ void CUserPanel::Setup(tp::engine::wxUserMenuDoc* doc) {
     items_ = menu.items;
     if (auto* title = tp::app::find_control<wxStaticText>(this, "title"); title && !doc->IsGlobal())
         title->SetLabelText(title->GetLabelText() + " [" + doc->GetFilename() + "]");
-    SetupList({tp::engine::catalogue_text(78)});
+    SetupList({tp::engine::catalogue_text(tp::engine::kMsgUserCommand)});
     if (CListPanelCtrl* list = List()) {
         icons_ = std::make_unique<tp::panes::CPaneIcons>();
         list->SetImageList(icons_->images(), wxIMAGE_LIST_SMALL);

@@ -31,6 +31,7 @@ namespace {
 
 using app::find_control;
 using engine::catalogue_text;
+using namespace engine::messages;
 using engine::list_element;
 
 void error_box(wxWindow* parent, const wxString& text) {
@@ -42,7 +43,7 @@ wxString with_cause(const wxString& text, int error) {
 }
 
 wxString failed_to_create(const std::string& path) {
-    return wxString::Format(catalogue_text(314), wxString::FromUTF8(path));
+    return wxString::Format(catalogue_text(kMsgFailedToCreateFile), wxString::FromUTF8(path));
 }
 
 // What the self-extractor builder printed, for the message that tells it failed.
@@ -106,7 +107,7 @@ bool CCompressOperation::Run(CDPFileProgressDialog& progress) {
     case CompressStatus::kCancelled:
         return false;
     case CompressStatus::kReadOnlyTarget:
-        error_box(&progress, catalogue_text(309));
+        error_box(&progress, catalogue_text(kMsgTargetIsReadOnly));
         return false;
     case CompressStatus::kCopyFailed:
         // A file that failed was told already by the failure question.
@@ -154,7 +155,7 @@ wxWindow* CDecompressOperation::CreatePage(CFileSelectionDialog* dialog, ops::Op
 
 bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent) {
     Clear();
-    const wxString bad_path = list_element(catalogue_text(113), 0);
+    const wxString bad_path = list_element(catalogue_text(kMsgPathProblems), 0);
     // The typed target: absolute, or relative to the target folder; a last name that is not there
     // yet is a folder to make, an existing file is no target.
     ops::OperationRecord place;
@@ -166,7 +167,7 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
     }
     fs::location_copy(&target_, place.target.location());
     if (target_.driver->cls->is_read_only && target_.driver->cls->is_read_only(target_.driver)) {
-        error_box(parent, catalogue_text(309));
+        error_box(parent, catalogue_text(kMsgTargetIsReadOnly));
         return false;
     }
     const std::string folder =
@@ -174,7 +175,7 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
     fs::FSEntry there;
     const bool exists = target_.driver->cls->stat(target_.driver, folder, &there) == 0;
     if (exists && !there.is_directory()) {
-        error_box(parent, list_element(catalogue_text(113), 3));
+        error_box(parent, list_element(catalogue_text(kMsgPathProblems), 3));
         return false;
     }
 
@@ -205,7 +206,7 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         place.source.assign(fs::FSLocation{source_, source_folder_});
         place.names = plain_;
         if (const ops::TargetCheck check = ops::check_target(place); check != ops::TargetCheck::Ok) {
-            error_box(parent, catalogue_text(check == ops::TargetCheck::Recursion ? 307 : 306));
+            error_box(parent, catalogue_text(check == ops::TargetCheck::Recursion ? kMsgRecursion : kMsgCannotCopyToItself));
             return false;
         }
         if (fs::list_selection(source_, source_folder_, plain_, true, &plain_list_) != 0) {
@@ -232,7 +233,7 @@ bool CDecompressOperation::Run(CDPFileProgressDialog& progress) {
     ArchiveProgress bridge(progress, total_, root_ ? root_->copy_buffer : 0);
     auto fail = [&](DecompressStatus status, const std::string& what) {
         if (status == DecompressStatus::kCancelled || bridge.stopped()) return false;
-        if (status == DecompressStatus::kReadOnlyTarget) error_box(&progress, catalogue_text(309));
+        if (status == DecompressStatus::kReadOnlyTarget) error_box(&progress, catalogue_text(kMsgTargetIsReadOnly));
         else if (bridge.files_failed() == 0) error_box(&progress, with_cause(wxString::FromUTF8(what), errno));
         return false;
     };

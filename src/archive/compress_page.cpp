@@ -39,6 +39,7 @@ namespace {
 using app::find_control;
 using engine::catalogue_text;
 using engine::library_text;
+using namespace engine::messages;
 using engine::list_element;
 
 void error_box(wxWindow* parent, const wxString& text) {
@@ -46,7 +47,7 @@ void error_box(wxWindow* parent, const wxString& text) {
 }
 
 wxString not_a_file_name() {
-    return list_element(catalogue_text(113), 4); // "Please select a file name, not a path"
+    return list_element(catalogue_text(kMsgPathProblems), 4); // "Please select a file name, not a path"
 }
 
 // Hides the "Options" group of a panel: its box and what it holds.
@@ -56,7 +57,7 @@ void hide_group(wxWindow* panel) {
 }
 
 wxString text_files_filter() {
-    return catalogue_text(133) + " (*.txt)|*.txt|" + library_text(32) + "|*";
+    return catalogue_text(kMsgTextFilesFilter) + " (*.txt)|*.txt|" + library_text(kLibMsgAllFilesFilter) + "|*";
 }
 
 } // namespace
@@ -93,7 +94,7 @@ CCompressPage::CCompressPage(wxWindow* parent, const CompressPageSetup& setup, C
 
     radio_->Bind(wxEVT_RADIOBOX, &CCompressPage::on_format, this);
     find_control<wxButton>(this, "browse")->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxFileDialog dlg(this, library_text(14), wxEmptyString, target_->GetValue(), library_text(32) + "|*",
+        wxFileDialog dlg(this, library_text(kLibMsgSelectFile), wxEmptyString, target_->GetValue(), library_text(kLibMsgAllFilesFilter) + "|*",
                          wxFD_SAVE);
         dlg.SetPath(target_->GetValue());
         if (dlg.ShowModal() == wxID_OK) target_->SetValue(dlg.GetPath());
@@ -133,7 +134,7 @@ void CCompressPage::build_panels() {
 
     wxPanel* iso = panels_[kCompressIso];
     find_control<wxButton>(iso, "browse")->Bind(wxEVT_BUTTON, [this, iso](wxCommandEvent&) {
-        wxFileDialog dlg(this, library_text(14), wxEmptyString, wxEmptyString, text_files_filter(),
+        wxFileDialog dlg(this, library_text(kLibMsgSelectFile), wxEmptyString, wxEmptyString, text_files_filter(),
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dlg.ShowModal() != wxID_OK) return;
         wxFFile f(dlg.GetPath(), "rb");
@@ -290,7 +291,7 @@ bool CCompressPage::check_target() {
     fs::FSResolved r;
     if (fs::resolve(setup_.root, dir, *setup_.registry, &r) != 0 || !r.file_name.empty()) {
         fs::location_release(&r.location);
-        error_box(this, wxString::Format(library_text(26), wxString::FromUTF8(dir)));
+        error_box(this, wxString::Format(library_text(kLibMsgBadPath), wxString::FromUTF8(dir)));
         return false;
     }
     const std::string path = fs::join_path(r.location.folder, name, '/');
@@ -301,7 +302,7 @@ bool CCompressPage::check_target() {
             error_box(this, not_a_file_name());
             return false;
         }
-        if (wxMessageBox(wxString::Format(catalogue_text(232), wxString::FromUTF8(full)), engine::kAppName,
+        if (wxMessageBox(wxString::Format(catalogue_text(kMsgFileExistsOverwrite), wxString::FromUTF8(full)), engine::kAppName,
                          wxYES_NO | wxICON_EXCLAMATION, this) != wxYES) {
             fs::location_release(&r.location);
             return false;
@@ -319,7 +320,7 @@ bool CCompressPage::Validate() {
     {
         wxBusyCursor busy;
         if (fs::list_selection(setup_.source, setup_.source_folder, setup_.names, true, &list_) != 0) {
-            error_box(this, library_text(25) + ": " + wxString::FromUTF8(std::strerror(errno)));
+            error_box(this, library_text(kLibMsgFailed) + ": " + wxString::FromUTF8(std::strerror(errno)));
             return false;
         }
         stats_ = compress_stats(list_);
@@ -329,11 +330,11 @@ bool CCompressPage::Validate() {
     switch (compress_check_limits(t, memory_->options, stats_)) {
     case CompressLimit::kFormatCapacity:
         error_box(this,
-                  wxString::Format(catalogue_text(337), wxFileName::GetHumanReadableSize(wxULongLong(
+                  wxString::Format(catalogue_text(kMsgFormatCanHoldOnly), wxFileName::GetHumanReadableSize(wxULongLong(
                                                             compress_dsk_limit(memory_->options.capacity)))));
         return false;
     case CompressLimit::kFileTooLarge:
-        error_box(this, wxString::Format(catalogue_text(338), kCompressZipFileLimitText));
+        error_box(this, wxString::Format(catalogue_text(kMsgCompressionSizeLimit), kCompressZipFileLimitText));
         return false;
     case CompressLimit::kFits:
         break;
@@ -356,7 +357,7 @@ bool CCompressPage::Validate() {
             std::ifstream in(job_.sfx.intro_file, std::ios::binary);
             job_.sfx_intro_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             if (!in && !in.eof()) {
-                error_box(this, library_text(28) + ": " + wxString::FromUTF8(job_.sfx.intro_file));
+                error_box(this, library_text(kLibMsgFileNotFound) + ": " + wxString::FromUTF8(job_.sfx.intro_file));
                 return false;
             }
         }

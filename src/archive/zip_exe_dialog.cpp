@@ -19,6 +19,7 @@ namespace tp::archive {
 using app::find_control;
 using engine::catalogue_text;
 using engine::library_text;
+using namespace engine::messages;
 
 CZipExeDialog::CZipExeDialog(wxWindow* parent, SfxSettings* settings, std::vector<std::string>* intro_history,
                              std::vector<std::string>* icon_history)
@@ -46,12 +47,12 @@ CZipExeDialog::CZipExeDialog(wxWindow* parent, SfxSettings* settings, std::vecto
     intro_->SetValue(wxString::FromUTF8(settings_->intro_file));
     icon_->SetValue(wxString::FromUTF8(settings_->icon_file));
 
-    const wxString all = library_text(32) + "|*";
+    const wxString all = library_text(kLibMsgAllFilesFilter) + "|*";
     find_control<wxButton>(panel, "browse0")->Bind(wxEVT_BUTTON, [this, all](wxCommandEvent&) {
-        pick_file(intro_, catalogue_text(133) + " (*.txt)|*.txt|" + all);
+        pick_file(intro_, catalogue_text(kMsgTextFilesFilter) + " (*.txt)|*.txt|" + all);
     });
     find_control<wxButton>(panel, "browse1")->Bind(wxEVT_BUTTON, [this, all](wxCommandEvent&) {
-        pick_file(icon_, wxString::Format(library_text(31), "ico") + " (*.ico)|*.ico|" + all);
+        pick_file(icon_, wxString::Format(library_text(kLibMsgFilesFilter), "ico") + " (*.ico)|*.ico|" + all);
     });
     find_control<wxButton>(panel, "button0")->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         intro_->Popup();
@@ -61,7 +62,7 @@ CZipExeDialog::CZipExeDialog(wxWindow* parent, SfxSettings* settings, std::vecto
 }
 
 void CZipExeDialog::pick_file(wxComboBox* box, const wxString& filter) {
-    wxFileDialog dlg(this, library_text(14), wxEmptyString, wxEmptyString, filter,
+    wxFileDialog dlg(this, library_text(kLibMsgSelectFile), wxEmptyString, wxEmptyString, filter,
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (!box->GetValue().empty()) dlg.SetPath(box->GetValue());
     if (dlg.ShowModal() == wxID_OK) box->SetValue(dlg.GetPath());
@@ -69,7 +70,7 @@ void CZipExeDialog::pick_file(wxComboBox* box, const wxString& filter) {
 
 bool CZipExeDialog::Validate() {
     if (!title_->GetValue().empty()) return true;
-    wxMessageBox(catalogue_text(158), engine::kAppName, wxOK | wxICON_ERROR, this);
+    wxMessageBox(catalogue_text(kMsgPleaseEnterText), engine::kAppName, wxOK | wxICON_ERROR, this);
     title_->SetFocus();
     return false;
 }

@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include "engine/catalogue_ids.h"
+
 namespace tp::engine {
 
 // Program catalogue: identifiers 1 to 345. An identifier that is not in the table gives the

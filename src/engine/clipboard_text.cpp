@@ -63,7 +63,7 @@ wxString clipboard_description(const std::vector<ClipboardFormat>& formats,
     if (text) {
         out = "\"" + text->Left(kTextLength) + "\"";
     } else if (formats.empty()) {
-        out = wxString::Format("<%s>", catalogue_text(36));
+        out = wxString::Format("<%s>", catalogue_text(kMsgEmpty));
     } else {
         wxArrayString names;
         for (const ClipboardFormat& f : formats) {

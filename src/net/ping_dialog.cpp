@@ -7,7 +7,7 @@
 #include "net/ping_panel.h"
 
 CPingDialog::CPingDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(267), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(tp::engine::kMsgPing), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel_ = new CPingPanel(this);

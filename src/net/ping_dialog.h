@@ -1,4 +1,4 @@
-// CPingDialog: the "Ping" dialog (catalogue entry 267): the ping panel above a Close button.
+// CPingDialog: the "Ping" dialog (kMsgPing): the ping panel above a Close button.
 // Closing it (the button, Escape, the title bar) ends a running ping first and waits for its
 // thread. User-interface thread only.
 #pragma once

@@ -48,7 +48,7 @@ CConfirmDialog::CConfirmDialog(wxWindow* parent, bool overwrite)
         top->Add(panel, 1, wxEXPAND | wxALL, 4);
         check_ = tp::app::find_control<wxCheckBox>(panel, "check");
         if (check_) {
-            check_->SetLabel(tp::engine::library_text(2, true));
+            check_->SetLabel(tp::engine::library_text(tp::engine::kLibMsgAlwaysShowDialog, true));
             check_->SetValue(true);
             check_->Show(!overwrite);
         }

@@ -28,14 +28,14 @@ bool CDPFileSystemValidator::Validate(wxWindow* parent) {
     text.Trim(true).Trim(false);
     const std::string path = Expand(base_, text.utf8_string());
     if (path.empty() || tp::ops::set_target_from_text(record_, root_, path) != 0) {
-        wxMessageBox(wxString::Format(tp::engine::library_text(26), text), tp::engine::kAppName,
+        wxMessageBox(wxString::Format(tp::engine::library_text(tp::engine::kLibMsgBadPath), text), tp::engine::kAppName,
                      wxOK | wxICON_ERROR, parent);
         return false;
     }
     if (confirm_overwrite_) {
         tp::fs::FSEntry e;
         if (record_->target.stat(record_->target_name, &e) == 0 && !e.is_directory() &&
-            wxMessageBox(wxString::Format(tp::engine::catalogue_text(232), text), tp::engine::kAppName,
+            wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFileExistsOverwrite), text), tp::engine::kAppName,
                          wxYES_NO | wxICON_EXCLAMATION, parent) != wxYES)
             return false;
     }

@@ -17,6 +17,7 @@
 #include "panes/engine/pane_format.h"
 
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::ops::OperationKind;
 
 namespace {
@@ -42,9 +43,9 @@ CFileCopyPage::CFileCopyPage(wxWindow* parent, tp::fs::FSRoot* root, tp::ops::Op
     base_ = record->target.path_text('/');
     combo_ = Find<wxComboBox>("combo");
     check_ = Find<wxCheckBox>("check");
-    if (auto* to = Find<wxStaticText>("label_to")) to->SetLabel(catalogue_text(46) + ":");
+    if (auto* to = Find<wxStaticText>("label_to")) to->SetLabel(catalogue_text(kMsgCopyTo) + ":");
     if (check_) {
-        check_->SetLabel(tp::engine::library_text(2, true));
+        check_->SetLabel(tp::engine::library_text(tp::engine::kLibMsgAlwaysShowDialog, true));
         check_->SetValue(always_show ? *always_show : true);
         check_->Show(always_show != nullptr);
     }
@@ -65,7 +66,7 @@ void CFileCopyPage::OnBrowse(wxCommandEvent&) {
     wxString start = wxString::FromUTF8(typed);
     while (!start.empty() && !wxDirExists(start))
         start = start.BeforeLast('/');
-    wxDirDialog dlg(this, tp::engine::library_text(15), start.empty() ? wxGetHomeDir() : start,
+    wxDirDialog dlg(this, tp::engine::library_text(tp::engine::kLibMsgSelectDirectory), start.empty() ? wxGetHomeDir() : start,
                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dlg.ShowModal() == wxID_OK) combo_->SetValue(dlg.GetPath() + "/");
 }
@@ -74,10 +75,10 @@ bool CFileCopyPage::Validate() {
     if (!combo_ || !combo_->GetValidator()->Validate(this)) return false;
     switch (tp::ops::check_target(*record_)) {
     case tp::ops::TargetCheck::Recursion:
-        error_box(this, catalogue_text(307));
+        error_box(this, catalogue_text(kMsgRecursion));
         return false;
     case tp::ops::TargetCheck::CopyToItself:
-        error_box(this, catalogue_text(306));
+        error_box(this, catalogue_text(kMsgCannotCopyToItself));
         return false;
     case tp::ops::TargetCheck::Ok:
         break;
@@ -88,7 +89,7 @@ bool CFileCopyPage::Validate() {
     wxBusyCursor busy;
     if (tp::ops::count_selection(record_) != 0) {
         const int error = errno;
-        error_box(this, tp::ops::failure_text(315, CFileSelectionPanel::SourceText(record_->names), error,
+        error_box(this, tp::ops::failure_text(kMsgFailedToOpenFile, CFileSelectionPanel::SourceText(record_->names), error,
                                               tp::fs::is_host(record_->source.driver())));
         return false;
     }

@@ -12,7 +12,7 @@ DeleteMethod& CFileDeletePage::Remembered() {
 }
 
 CFileDeletePage::CFileDeletePage(wxWindow* parent, const std::vector<std::string>& names, bool local_disk)
-    : CFileSelectionPanel(parent, "panel_delete", tp::engine::catalogue_text(52), SourceText(names)) {
+    : CFileSelectionPanel(parent, "panel_delete", tp::engine::catalogue_text(tp::engine::kMsgDelete), SourceText(names)) {
     radio_ = Find<wxRadioBox>("method");
     if (!radio_) return;
     radio_->Enable(static_cast<unsigned>(DeleteMethod::Trash), local_disk);

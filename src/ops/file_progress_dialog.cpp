@@ -16,6 +16,7 @@
 #include "panes/dialog_placement.h"
 
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::ops::Answer;
 
 namespace {
@@ -32,7 +33,7 @@ wxString app_name() {
 
 CDPFileProgressDialog::CDPFileProgressDialog(wxWindow* parent, tp::ops::OperationKind kind,
                                              const wxString& subtitle, bool has_total)
-    : wxDialog(parent, wxID_ANY, catalogue_text(215), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, catalogue_text(kMsgProgress), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, tp::ops::progress_title(kind));
@@ -41,7 +42,7 @@ CDPFileProgressDialog::CDPFileProgressDialog(wxWindow* parent, tp::ops::Operatio
     top->Add(new wxStaticText(this, wxID_ANY, subtitle), 0, wxLEFT | wxRIGHT, 6);
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, with_colon(46)));
+    grid->Add(new wxStaticText(this, wxID_ANY, with_colon(kMsgCopyTo)));
     to_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(420, -1),
                            wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
     grid->Add(to_, 1, wxEXPAND);
@@ -49,14 +50,14 @@ CDPFileProgressDialog::CDPFileProgressDialog(wxWindow* parent, tp::ops::Operatio
     file_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(420, -1),
                              wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
     grid->Add(file_, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, with_colon(48)), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, with_colon(kMsgCopyFileProgress)), 0, wxALIGN_CENTER_VERTICAL);
     file_gauge_ = new CGaugeMsgHook(this);
     grid->Add(file_gauge_, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, with_colon(has_total ? 49 : 47)), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, with_colon(has_total ? kMsgCopyTotalProgress : kMsgCopyProgress)), 0, wxALIGN_CENTER_VERTICAL);
     total_gauge_ = new CGaugeMsgHook(this);
     grid->Add(total_gauge_, 1, wxEXPAND);
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
-    speed_ = new wxStaticText(this, wxID_ANY, "    " + catalogue_text(159) + " : ");
+    speed_ = new wxStaticText(this, wxID_ANY, "    " + catalogue_text(kMsgSpeed) + " : ");
     top->Add(speed_, 0, wxLEFT | wxRIGHT, 6);
     left_ = new wxStaticText(this, wxID_ANY, wxString());
     top->Add(left_, 0, wxLEFT | wxRIGHT, 6);
@@ -74,7 +75,7 @@ CDPFileProgressDialog::CDPFileProgressDialog(wxWindow* parent, tp::ops::Operatio
 void CDPFileProgressDialog::on_cancel(wxCommandEvent&) {
     if (!running_ || asking_) return;
     asking_ = true;
-    int answer = wxMessageBox(catalogue_text(234), app_name(), wxYES_NO | wxICON_QUESTION, this);
+    int answer = wxMessageBox(catalogue_text(kMsgReallyCancel), app_name(), wxYES_NO | wxICON_QUESTION, this);
     asking_ = false;
     if (answer == wxYES) running_ = false;
 }
@@ -122,7 +123,7 @@ void CDPFileProgressDialog::file_begin(const std::string& source_path, const std
 void CDPFileProgressDialog::progress(tp::ops::ProgressMeter& meter) {
     set_progress(meter.file_percent(), meter.total_percent());
     double speed = meter.speed();
-    if (speed > 0) speed_->SetLabel("    " + catalogue_text(159) + " : " + wxFileName::GetHumanReadableSize(
+    if (speed > 0) speed_->SetLabel("    " + catalogue_text(kMsgSpeed) + " : " + wxFileName::GetHumanReadableSize(
                                                                                  wxULongLong(static_cast<unsigned long long>(speed))) + "/s");
     double left = meter.seconds_left();
     if (left >= 0) {

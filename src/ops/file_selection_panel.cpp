@@ -24,5 +24,5 @@ CFileSelectionPanel::CFileSelectionPanel(wxWindow* parent, const wxString& panel
 wxString CFileSelectionPanel::SourceText(const std::vector<std::string>& names) {
     if (names.size() == 1) return tp::panes::display_name(names.front());
     return wxString::Format("%d %s", static_cast<int>(names.size()),
-                            tp::engine::catalogue_text(names.size() == 1 ? 219 : 220));
+                            tp::engine::catalogue_text(names.size() == 1 ? tp::engine::kMsgFile : tp::engine::kMsgFiles));
 }

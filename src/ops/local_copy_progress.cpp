@@ -33,7 +33,7 @@ class LocalCopyProgress {
             return 1;
         }
         if (!dialog_ && now - started_ < kDelay) return 1;
-        const wxString text = wxString::FromUTF8(source) + "\n" + tp::engine::catalogue_text(46) + ": " +
+        const wxString text = wxString::FromUTF8(source) + "\n" + tp::engine::catalogue_text(tp::engine::kMsgCopyTo) + ": " +
                               wxString::FromUTF8(target) + "\n" + tp::panes::format_size_full(done) + " / " +
                               tp::panes::format_size_full(total);
         if (!dialog_) {

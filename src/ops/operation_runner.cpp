@@ -23,6 +23,7 @@
 #include "panes/engine/pane_format.h"
 
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::ops::OperationKind;
 using tp::ops::OperationRecord;
 
@@ -112,7 +113,7 @@ COperationRunner::Result COperationRunner::RunPaste(const std::vector<std::strin
         OperationRecord record;
         record.kind = move ? OperationKind::PasteMove : OperationKind::PasteCopy;
         if (!record.source.open(&tp::engine::context().fs_root(), order[i]) || !record.source.file_name().empty()) {
-            Error(wxString::Format(catalogue_text(315), tp::panes::display_name(order[i])));
+            Error(wxString::Format(catalogue_text(kMsgFailedToOpenFile), tp::panes::display_name(order[i])));
             return kFailed;
         }
         record.names = by_folder[order[i]];
@@ -128,10 +129,10 @@ COperationRunner::Result COperationRunner::RunPaste(const std::vector<std::strin
 bool COperationRunner::CheckQuietly(OperationRecord& record) {
     switch (tp::ops::check_target(record)) {
     case tp::ops::TargetCheck::Recursion:
-        Error(catalogue_text(307));
+        Error(catalogue_text(kMsgRecursion));
         return false;
     case tp::ops::TargetCheck::CopyToItself:
-        Error(catalogue_text(306));
+        Error(catalogue_text(kMsgCannotCopyToItself));
         return false;
     case tp::ops::TargetCheck::Ok:
         break;
@@ -139,7 +140,7 @@ bool COperationRunner::CheckQuietly(OperationRecord& record) {
     if (tp::ops::run_kind(record.kind) == OperationKind::Move && tp::ops::move_is_rename(record)) return true;
     wxBusyCursor busy;
     if (tp::ops::count_selection(&record) != 0) {
-        Error(tp::ops::failure_text(315, CFileSelectionPanel::SourceText(record.names), errno,
+        Error(tp::ops::failure_text(kMsgFailedToOpenFile, CFileSelectionPanel::SourceText(record.names), errno,
                                     tp::fs::is_host(record.source.driver())));
         return false;
     }
@@ -177,9 +178,9 @@ COperationRunner::Result COperationRunner::Transfer(OperationRecord& record) {
     const int error = errno;
     bool success = result.end == tp::ops::TransferEnd::Completed;
     if (result.end == tp::ops::TransferEnd::ReadOnlyTarget) {
-        Error(catalogue_text(309));
+        Error(catalogue_text(kMsgTargetIsReadOnly));
     } else if (result.end == tp::ops::TransferEnd::Failed) {
-        Error(tp::engine::library_text(25) + (error ? ":\n" + wxString(std::strerror(error)) : wxString()));
+        Error(tp::engine::library_text(tp::engine::kLibMsgFailed) + (error ? ":\n" + wxString(std::strerror(error)) : wxString()));
     }
     if (success) ClearSelection();
     Finish(record.kind, success, result.focus_name, elapsed_since(start));
@@ -192,7 +193,7 @@ COperationRunner::Result COperationRunner::RunDelete(OperationRecord& record) {
     {
         wxBusyCursor busy;
         if (tp::ops::count_selection(&record) != 0) {
-            Error(tp::ops::failure_text(330, CFileSelectionPanel::SourceText(record.names), errno, tp::fs::is_host(d)));
+            Error(tp::ops::failure_text(kMsgFailedToDelete, CFileSelectionPanel::SourceText(record.names), errno, tp::fs::is_host(d)));
             Finish(record.kind, false, {}, 0);
             return kFailed;
         }
@@ -207,7 +208,7 @@ COperationRunner::Result COperationRunner::RunDelete(OperationRecord& record) {
     const tp::ops::DeleteMethod method = page->GetMethod();
     const auto start = std::chrono::steady_clock::now();
     if (d->cls->is_read_only && d->cls->is_read_only(d)) {
-        Error(catalogue_text(309));
+        Error(catalogue_text(kMsgTargetIsReadOnly));
         Finish(record.kind, false, {}, 0);
         return kFailed;
     }
@@ -217,7 +218,7 @@ COperationRunner::Result COperationRunner::RunDelete(OperationRecord& record) {
     {
         auto* progress = new CDPFileProgressDialog(
             pane_, record.kind,
-            wxString::Format("%lld %s", static_cast<long long>(entries), catalogue_text(entries == 1 ? 219 : 220)),
+            wxString::Format("%lld %s", static_cast<long long>(entries), catalogue_text(entries == 1 ? kMsgFile : kMsgFiles)),
             true);
         progress->set_delete_confirmation(&tp::engine::context().options().Confirm_EnableDelete);
         progress->Show();

@@ -34,6 +34,7 @@
 
 using tp::app::command_id;
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::panes::display_name;
 
 namespace {
@@ -84,7 +85,7 @@ void CPaneOperations::OnRename(wxCommandEvent&) {
         // the editor sits on.
         pane_->CallAfter([this, old_name, name] {
             if (pane_->GetLocation().rename(old_name, name) != 0) {
-                Report(329, display_name(old_name), errno);
+                Report(kMsgFailedToRename, display_name(old_name), errno);
                 return;
             }
             Done(name);
@@ -100,19 +101,19 @@ void CPaneOperations::OnRename(wxCommandEvent&) {
         list->EditLabel(pane_->GetDoc().cursor(), shown, apply, from, to);
         return;
     }
-    wxTextEntryDialog dlg(pane_, catalogue_text(85).BeforeFirst('|'), tp::engine::kAppName, shown);
+    wxTextEntryDialog dlg(pane_, catalogue_text(kMsgNameAndLocation).BeforeFirst('|'), tp::engine::kAppName, shown);
     if (dlg.ShowModal() == wxID_OK) apply(dlg.GetValue());
 }
 
 void CPaneOperations::OnMkdir(wxCommandEvent&) {
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
     if (!d) return;
-    wxTextEntryDialog dlg(pane_, catalogue_text(56), wxString::Format(catalogue_text(253), pane_->GetPath()));
+    wxTextEntryDialog dlg(pane_, catalogue_text(kMsgNewFolder), wxString::Format(catalogue_text(kMsgNewFolderIn), pane_->GetPath()));
     if (dlg.ShowModal() != wxID_OK || dlg.GetValue().empty()) return;
     const std::string name = dlg.GetValue().utf8_string();
     std::string first;
     if (tp::ops::make_folder_path(d, pane_->GetLocation().folder(), name, tp::fs::kTimeAllOnes, &first) != 0) {
-        Report(314, dlg.GetValue(), errno);
+        Report(kMsgFailedToCreateFile, dlg.GetValue(), errno);
         return;
     }
     Done(first);
@@ -121,14 +122,14 @@ void CPaneOperations::OnMkdir(wxCommandEvent&) {
 void CPaneOperations::OnTextFile(wxCommandEvent& event) {
     tp::fs::CDPFileSystem& here = pane_->GetLocation();
     if (!here.driver()) return;
-    wxTextEntryDialog dlg(pane_, catalogue_text(55), tp::engine::kAppName);
+    wxTextEntryDialog dlg(pane_, catalogue_text(kMsgNewTextFile), tp::engine::kAppName);
     if (dlg.ShowModal() != wxID_OK || dlg.GetValue().empty()) return;
     const std::string name = dlg.GetValue().utf8_string();
     tp::fs::FSEntry e;
     if (here.stat(name, &e) != 0) {
         tp::fs::CFSFile file(here.open_file(name, tp::fs::kOpenNew));
         if (!file.is_open()) {
-            Report(314, dlg.GetValue(), errno);
+            Report(kMsgFailedToCreateFile, dlg.GetValue(), errno);
             return;
         }
     }
@@ -141,7 +142,7 @@ void CPaneOperations::OnTextFile(wxCommandEvent& event) {
         const wxString file = wxString::FromUTF8(path);
         const wxChar* argv[] = {program.wc_str(), file.wc_str(), nullptr};
         if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
-            wxMessageBox(wxString::Format(catalogue_text(313), program), tp::engine::kAppName, wxOK | wxICON_ERROR,
+            wxMessageBox(wxString::Format(catalogue_text(kMsgFailedToRun), program), tp::engine::kAppName, wxOK | wxICON_ERROR,
                          pane_);
     }
 }
@@ -152,8 +153,8 @@ void CPaneOperations::OnTextFile(wxCommandEvent& event) {
 void CPaneOperations::OnTouch(wxCommandEvent&) {
     const std::vector<std::string> names = selected_names(pane_, false);
     if (names.empty()) return;
-    CFileSelectionDialog dialog(pane_, catalogue_text(269), wxString());
-    CFileSelectionPanel* page = tool_page(&dialog, "panel_touch", catalogue_text(269), names);
+    CFileSelectionDialog dialog(pane_, catalogue_text(kMsgTouch), wxString());
+    CFileSelectionPanel* page = tool_page(&dialog, "panel_touch", catalogue_text(kMsgTouch), names);
     auto* date = page ? page->Find<wxDatePickerCtrl>("date") : nullptr;
     auto* time = page ? page->Find<wxTextCtrl>("time") : nullptr;
     if (!date || !time) return;
@@ -163,19 +164,19 @@ void CPaneOperations::OnTouch(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     wxDateTime when = date->GetValue();
     if (!when.IsValid()) {
-        Report(342, wxString(), 0);
+        Report(kMsgInvalidDate, wxString(), 0);
         return;
     }
     wxDateTime clock;
     wxString::const_iterator end;
     if (!clock.ParseFormat(time->GetValue(), "%X", &end) && !clock.ParseTime(time->GetValue(), &end)) {
-        Report(343, wxString(), 0);
+        Report(kMsgInvalidTime, wxString(), 0);
         return;
     }
     when.SetHour(clock.GetHour()).SetMinute(clock.GetMinute()).SetSecond(clock.GetSecond());
     const int64_t stamp = when.GetTicks();
     for (const std::string& name : names) {
-        if (pane_->GetLocation().set_time(name, stamp) != 0) Report(331, display_name(name), errno);
+        if (pane_->GetLocation().set_time(name, stamp) != 0) Report(kMsgFailedToTouch, display_name(name), errno);
     }
     Done();
 }
@@ -184,8 +185,8 @@ void CPaneOperations::OnCase(wxCommandEvent&) {
     const std::vector<std::string> names = selected_names(pane_, false);
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
     if (names.empty() || !d) return;
-    CFileSelectionDialog dialog(pane_, catalogue_text(270), wxString());
-    CFileSelectionPanel* page = tool_page(&dialog, "panel_case", catalogue_text(270), names);
+    CFileSelectionDialog dialog(pane_, catalogue_text(kMsgChangeCase), wxString());
+    CFileSelectionPanel* page = tool_page(&dialog, "panel_case", catalogue_text(kMsgChangeCase), names);
     auto* combo = page ? page->Find<wxChoice>("combo") : nullptr;
     if (!combo) return;
     combo->SetSelection(0);
@@ -194,7 +195,7 @@ void CPaneOperations::OnCase(wxCommandEvent&) {
     std::string focus;
     for (const std::string& name : names) {
         const int rc = tp::ops::change_name_case(d, pane_->GetLocation().folder(), name, upper);
-        if (rc < 0) Report(332, display_name(name), errno);
+        if (rc < 0) Report(kMsgFailedToChangeCase, display_name(name), errno);
         if (rc == 0 && focus.empty()) focus = tp::ops::name_in_case(name, upper);
     }
     Done(focus);
@@ -204,8 +205,8 @@ void CPaneOperations::OnLength(wxCommandEvent&) {
     const std::vector<std::string> names = selected_names(pane_, true);
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
     if (names.empty() || !d) return;
-    CFileSelectionDialog dialog(pane_, catalogue_text(271), wxString());
-    CFileSelectionPanel* page = tool_page(&dialog, "panel_length", catalogue_text(271), names);
+    CFileSelectionDialog dialog(pane_, catalogue_text(kMsgNewFileLength), wxString());
+    CFileSelectionPanel* page = tool_page(&dialog, "panel_length", catalogue_text(kMsgNewFileLength), names);
     auto* edit = page ? page->Find<wxTextCtrl>("edit1") : nullptr;
     auto* unit = page ? page->Find<wxChoice>("combo") : nullptr;
     if (!edit || !unit) return;
@@ -216,12 +217,12 @@ void CPaneOperations::OnLength(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     int64_t length = 0;
     if (!tp::ops::parse_length(edit->GetValue().utf8_string(), unit->GetSelection(), &length)) {
-        Report(334, edit->GetValue(), 0);
+        Report(kMsgBadFileLength, edit->GetValue(), 0);
         return;
     }
     for (const std::string& name : names) {
         if (tp::ops::set_file_length(d, tp::fs::join_path(pane_->GetLocation().folder(), name, '/'), length) != 0)
-            Report(333, display_name(name), errno);
+            Report(kMsgFailedToChangeLength, display_name(name), errno);
     }
     Done();
 }
@@ -229,14 +230,14 @@ void CPaneOperations::OnLength(wxCommandEvent&) {
 void CPaneOperations::OnZeroFile(wxCommandEvent&) {
     tp::fs::CDPFileSystem& here = pane_->GetLocation();
     if (!here.driver()) return;
-    CFileSelectionDialog dialog(pane_, catalogue_text(251), wxString());
-    CFileSelectionPanel* page = tool_page(&dialog, "panel_mkfile_zero", catalogue_text(251), {});
+    CFileSelectionDialog dialog(pane_, catalogue_text(kMsgCreateZeroFilledFile), wxString());
+    CFileSelectionPanel* page = tool_page(&dialog, "panel_mkfile_zero", catalogue_text(kMsgCreateZeroFilledFile), {});
     auto* path = page ? page->Find<wxComboBox>("combobox") : nullptr;
     auto* edit = page ? page->Find<wxTextCtrl>("edit1") : nullptr;
     auto* unit = page ? page->Find<wxChoice>("combo") : nullptr;
     if (!path || !edit || !unit) return;
     const std::string folder = here.path_text('/');
-    path->SetValue(display_name(tp::fs::join_path(folder, catalogue_text(184).utf8_string(), '/')));
+    path->SetValue(display_name(tp::fs::join_path(folder, catalogue_text(kMsgZeroFilledFileName).utf8_string(), '/')));
     edit->SetValue(wxString::Format("%lld", static_cast<long long>(remembered_zero_size())));
     unit->SetSelection(0);
     tp::ops::OperationRecord target;
@@ -244,7 +245,7 @@ void CPaneOperations::OnZeroFile(wxCommandEvent&) {
     path->SetValidator(CDPFileSystemValidator(&tp::engine::context().fs_root(), &target, folder, true));
     if (auto* browse = page->Find<wxButton>("browse")) {
         browse->Bind(wxEVT_BUTTON, [this, path](wxCommandEvent&) {
-            wxFileDialog pick(pane_, tp::engine::library_text(14), wxPathOnly(path->GetValue()),
+            wxFileDialog pick(pane_, tp::engine::library_text(tp::engine::kLibMsgSelectFile), wxPathOnly(path->GetValue()),
                               wxFileNameFromPath(path->GetValue()), wxFileSelectorDefaultWildcardStr, wxFD_SAVE);
             if (pick.ShowModal() == wxID_OK) path->SetValue(pick.GetPath());
         });
@@ -253,12 +254,12 @@ void CPaneOperations::OnZeroFile(wxCommandEvent&) {
     while (true) {
         if (dialog.ShowModal() != wxID_OK) return;
         if (tp::ops::parse_length(edit->GetValue().utf8_string(), unit->GetSelection(), &size)) break;
-        Report(334, edit->GetValue(), 0);
+        Report(kMsgBadFileLength, edit->GetValue(), 0);
     }
     remembered_zero_size() = size;
     if (tp::ops::make_zero_file(target.target.driver(),
                                 tp::fs::join_path(target.target.folder(), target.target_name, '/'), size) != 0) {
-        Report(314, path->GetValue(), errno);
+        Report(kMsgFailedToCreateFile, path->GetValue(), errno);
         return;
     }
     Done(target.target.driver() == here.driver() && target.target.folder() == here.folder() ? target.target_name
@@ -274,7 +275,8 @@ void CPaneOperations::OnConvert(wxCommandEvent& event) {
                                      : id == command_id("mkfile_bin2c") ? tp::ops::Conversion::CArray
                                      : id == command_id("base64_to")    ? tp::ops::Conversion::ToBase64
                                                                         : tp::ops::Conversion::FromBase64;
-    const int question = 260 + static_cast<int>(kind);
+    static_assert(kMsgBinaryFromBase64File == kMsgCreateBakFile + static_cast<int>(tp::ops::Conversion::FromBase64));
+    const int question = kMsgCreateBakFile + static_cast<int>(kind);
     const std::vector<std::string> names = selected_names(pane_, true);
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
     if (names.empty() || !d || !confirm_selection(pane_, catalogue_text(question), names)) return;
@@ -285,7 +287,7 @@ void CPaneOperations::OnConvert(wxCommandEvent& event) {
         std::string made;
         if (tp::ops::convert_file(d, tp::fs::join_path(pane_->GetLocation().folder(), name, '/'), kind, buffer, &made) !=
             0) {
-            Report(314, display_name(name + tp::ops::conversion_extension(kind)), errno);
+            Report(kMsgFailedToCreateFile, display_name(name + tp::ops::conversion_extension(kind)), errno);
             continue;
         }
         if (focus.empty()) focus = name + tp::ops::conversion_extension(kind);
@@ -298,13 +300,13 @@ void CPaneOperations::OnChecksum(wxCommandEvent& event) {
         event.GetId() == command_id("checksum_crc") ? tp::ops::ChecksumKind::Crc32 : tp::ops::ChecksumKind::Md5;
     const wxString title = tp::ops::checksum_name(kind);
     const std::vector<std::string> names = selected_names(pane_, true);
-    if (names.empty() || !confirm_selection(pane_, wxString::Format(catalogue_text(250), title), names)) return;
+    if (names.empty() || !confirm_selection(pane_, wxString::Format(catalogue_text(kMsgCalculateChecksum), title), names)) return;
     std::string text;
     wxBusyCursor busy;
     for (const std::string& name : names) {
         tp::fs::CFSFile file(pane_->GetLocation().open_file(name, tp::fs::kOpenRead));
         std::string hex;
-        const int id = !file.is_open() ? 315 : tp::ops::checksum_file(file.get(), kind, &hex) != 0 ? 318 : 0;
+        const int id = !file.is_open() ? kMsgFailedToOpenFile : tp::ops::checksum_file(file.get(), kind, &hex) != 0 ? kMsgFailedToCalculateChecksum : 0;
         if (id != 0) {
             if (wxMessageBox(tp::ops::failure_text(id, display_name(name), errno, LocalDisk()), tp::engine::kAppName,
                              wxOK | wxCANCEL | wxICON_ERROR, pane_) != wxOK)
@@ -336,7 +338,7 @@ void CPaneOperations::OnLabel(wxCommandEvent&) {
     if (!d || (d->cls->is_read_only && d->cls->is_read_only(d))) return;
     std::string label;
     here.volume_label(&label);
-    wxTextEntryDialog dlg(pane_, catalogue_text(252) + ":", tp::engine::kAppName, wxString::FromUTF8(label));
+    wxTextEntryDialog dlg(pane_, catalogue_text(kMsgNewLabel) + ":", tp::engine::kAppName, wxString::FromUTF8(label));
     if (dlg.ShowModal() != wxID_OK) return;
     // The desktop's disk service sets the label of the volume, where its file system allows it;
     // it asks for the rights it needs itself. The volume is the one the location's path begins on
@@ -356,7 +358,7 @@ void CPaneOperations::OnLabel(wxCommandEvent&) {
         ok = tp::platform::set_volume_label(mount.source, dlg.GetValue().utf8_string(), &why);
     }
     if (!ok)
-        wxMessageBox(catalogue_text(321) + (why.empty() ? wxString() : ":\n" + wxString::FromUTF8(why)),
+        wxMessageBox(catalogue_text(kMsgFailedToChangeLabel) + (why.empty() ? wxString() : ":\n" + wxString::FromUTF8(why)),
                      tp::engine::kAppName, wxOK | wxICON_ERROR, pane_);
     Done();
 }

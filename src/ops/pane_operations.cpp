@@ -27,6 +27,7 @@
 
 using tp::app::command_id;
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::ops::OperationKind;
 
 namespace {
@@ -229,7 +230,7 @@ void CPaneOperations::OnClipboard(wxCommandEvent& event) {
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty()) return;
     if (!PutFilesOnClipboard(paths, cut)) {
-        wxMessageBox(tp::engine::list_element(catalogue_text(300), 0), tp::engine::kAppName, wxOK | wxICON_ERROR,
+        wxMessageBox(tp::engine::list_element(catalogue_text(kMsgFailureOrOk), 0), tp::engine::kAppName, wxOK | wxICON_ERROR,
                      pane_);
         return;
     }
@@ -241,7 +242,7 @@ void CPaneOperations::OnPaste(wxCommandEvent&) {
     bool cut = false;
     if (!FilesFromClipboard(&paths, &cut)) {
         // Pictures and text open in a viewer; until there is one, nothing here takes them.
-        wxMessageBox(tp::engine::library_text(25), tp::engine::kAppName, wxOK | wxICON_ERROR, pane_);
+        wxMessageBox(tp::engine::library_text(tp::engine::kLibMsgFailed), tp::engine::kAppName, wxOK | wxICON_ERROR, pane_);
         return;
     }
     const bool move = cut || (CutMarker() != 0 && tp::ops::cut_marker(paths) == CutMarker());

@@ -30,6 +30,7 @@
 
 using tp::app::find_control;
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::engine::list_element;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CInfoListCtrl, wxListCtrl);
@@ -48,7 +49,7 @@ void CInfoListCtrl::SetLines(const std::vector<wxString>& lines) {
 void CAccessComboBox::SetChoices(bool two) {
     two_ = two;
     Clear();
-    const wxString words = catalogue_text(111);
+    const wxString words = catalogue_text(kMsgAccessModes);
     if (two) {
         Append(list_element(words, 1));
         Append(list_element(words, 3));
@@ -112,7 +113,7 @@ std::vector<wxString> rom_lines(tp::fs::FSFile* file) {
         if (data[at] & 0x80) break;
     }
     lines.push_back("ROM Name\t" + name);
-    lines.push_back(catalogue_text(183) + "\t" + wxString::Format("%d.%d", data[1], data[2]));
+    lines.push_back(catalogue_text(kMsgVersion) + "\t" + wxString::Format("%d.%d", data[1], data[2]));
     return lines;
 }
 
@@ -132,15 +133,15 @@ wxString program_kind(tp::fs::FSFile* file) {
 
 // "Executable" with the kind, then the link time and the file version of a Windows program.
 void add_program_lines(tp::fs::FSFile* file, std::vector<wxString>* lines) {
-    lines->push_back(catalogue_text(9) + "\t" + program_kind(file));
+    lines->push_back(catalogue_text(kMsgExecutable) + "\t" + program_kind(file));
     int64_t link_time = 0;
     std::string version;
     if (!tp::panes::read_pe_info(file, &link_time, &version)) return;
     const auto& o = tp::engine::context().options();
     const tp::panes::TimeFormat fmt{o.EnableTime_UTC, o.EnableTime_TodayYesterday};
-    if (link_time) lines->push_back(list_element(catalogue_text(117), 5) + "\t" +
+    if (link_time) lines->push_back(list_element(catalogue_text(kMsgFileColumns), 5) + "\t" +
                                     tp::panes::format_time(link_time, fmt, time(nullptr)));
-    if (!version.empty()) lines->push_back(catalogue_text(183) + "\t" + wxString::FromUTF8(version));
+    if (!version.empty()) lines->push_back(catalogue_text(kMsgVersion) + "\t" + wxString::FromUTF8(version));
 }
 
 std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::string& name, const tp::fs::FSEntry& e) {
@@ -156,7 +157,7 @@ std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::str
             std::string class_name;
             tp::fs::FSDriver* d = inside.driver();
             if (d->cls->type_name && d->cls->type_name(d, &class_name) == 0)
-                lines.push_back(catalogue_text(108) + "\t" + wxString::FromUTF8(class_name));
+                lines.push_back(catalogue_text(kMsgFileSystem) + "\t" + wxString::FromUTF8(class_name));
             std::vector<std::string> info;
             if (d->cls->info_lines) d->cls->info_lines(d, &info);
             for (const std::string& l : info)
@@ -166,7 +167,7 @@ std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::str
         unsigned char header[tp::fs::cpm::kAmsdosHeaderSize];
         if (read_at(file.get(), 0, header, sizeof header)) {
             for (const std::string& l : tp::fs::cpm::amsdos_info_lines(header, sizeof header, name, e.size,
-                                                                        catalogue_text(83).utf8_string()))
+                                                                        catalogue_text(kMsgExecutableLabels).utf8_string()))
                 lines.push_back(wxString::FromUTF8(l).Trim());
         }
     } else if (type == 18) {
@@ -184,7 +185,7 @@ std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::str
 } // namespace
 
 CDPPropertiesDialog::CDPPropertiesDialog(wxWindow* parent, tp::fs::CDPFileSystem& location, const std::string& name)
-    : wxDialog(parent, wxID_ANY, wxString::Format(catalogue_text(241), tp::panes::display_name(name)),
+    : wxDialog(parent, wxID_ANY, wxString::Format(catalogue_text(kMsgProperties), tp::panes::display_name(name)),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       location_(location), name_(name) {
     if (location_.stat(name_, &entry_) != 0) return;
@@ -210,9 +211,9 @@ void CDPPropertiesDialog::Fill() {
     const auto& o = tp::engine::context().options();
     tp::panes::TimeFormat fmt{o.EnableTime_UTC, o.EnableTime_TodayYesterday};
     const time_t now = time(nullptr);
-    const wxString labels = catalogue_text(82), names = catalogue_text(85);
+    const wxString labels = catalogue_text(kMsgSizeAndTimeLabels), names = catalogue_text(kMsgNameAndLocation);
     std::vector<wxString> info = {
-        list_element(catalogue_text(81), 10) + "\t" +
+        list_element(catalogue_text(kMsgDriveInfoLabels), 10) + "\t" +
             tp::panes::type_description(tp::panes::content_type_of_name(name_, entry_.is_directory())),
         list_element(names, 0) + "\t" + tp::panes::display_name(name_),
         list_element(names, 1) + "\t" + tp::panes::display_name(location_.path_text('/')),
@@ -346,7 +347,7 @@ bool CDPPropertiesDialog::Apply() {
 
 void CDPPropertiesDialog::OnOk(wxCommandEvent&) {
     if (!Apply()) {
-        wxMessageBox(catalogue_text(336), tp::engine::kAppName, wxOK | wxICON_ERROR, this);
+        wxMessageBox(catalogue_text(kMsgDriveNotReady), tp::engine::kAppName, wxOK | wxICON_ERROR, this);
         return;
     }
     EndModal(wxID_OK);

@@ -43,7 +43,7 @@ tp::engine::CPathHistory load_history() {
 
 CDriveDialog::CDriveDialog(wxWindow* parent, const std::vector<tp::platform::Volume>& drives,
                            const wxString& current, const std::vector<wxString>& history, int side)
-    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(249), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(tp::engine::kMsgSelectDrive), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       drives_(drives) {
     SetIcon(wxArtProvider::GetIcon(side == 0 ? wxART_GO_BACK : wxART_GO_FORWARD, wxART_FRAME_ICON));
@@ -121,7 +121,7 @@ void CDriveDialog::OnOK(wxCommandEvent&) {
         tp::fs::FSResolved resolved;
         if (tp::fs::resolve(&tp::engine::context().fs_root(), path.utf8_string(), tp::fs::registry(), &resolved) != 0) {
             const int error = errno;
-            wxMessageBox(wxString::Format(tp::engine::catalogue_text(312), path) + "\n\n" +
+            wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToOpenFolder), path) + "\n\n" +
                              wxString::FromUTF8(std::strerror(error)),
                          tp::engine::kAppName, wxOK | wxICON_ERROR, this);
             return;

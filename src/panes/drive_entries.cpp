@@ -61,7 +61,7 @@ wxString kind_name(const platform::Volume& v) {
     case VolumeKind::Fixed:
         break;
     }
-    return engine::list_element(engine::catalogue_text(115), element);
+    return engine::list_element(engine::catalogue_text(engine::kMsgDriveKinds), element);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ void CDriveListCtrl::Fill(const std::vector<tp::platform::Volume>& drives,
     folders_ = history;
     ClearAll();
     // "{col}Name|Type": the root column has no heading.
-    const wxString headings = tp::engine::catalogue_text(118);
+    const wxString headings = tp::engine::catalogue_text(tp::engine::kMsgDriveColumns);
     InsertColumn(0, wxString());
     InsertColumn(1, tp::engine::list_element(headings, 0));
     InsertColumn(2, tp::engine::list_element(headings, 1));

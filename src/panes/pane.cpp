@@ -281,7 +281,7 @@ bool CPane::OpenPath(const wxString& path, bool report, const wxString& focus) {
     const std::string utf8 = path.utf8_string();
     if (!next.open(&tp::engine::context().fs_root(), utf8)) {
         if (report)
-            wxMessageBox(wxString::Format(tp::engine::catalogue_text(312), path), tp::engine::kAppName,
+            wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToOpenFolder), path), tp::engine::kAppName,
                          wxOK | wxICON_ERROR, this);
         return false;
     }
@@ -737,7 +737,7 @@ bool CPane::RunItem(const PaneItem& item) {
     const std::string local = GetLocalPath(item);
     if (local.empty()) return false;
     if (!tp::app::launch(LaunchRequestFor(local), this)) {
-        wxMessageBox(wxString::Format(tp::engine::catalogue_text(313), GetItemPath(item)),
+        wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgFailedToRun), GetItemPath(item)),
                      tp::engine::kAppName, wxOK | wxICON_ERROR, this);
         return false;
     }

@@ -36,6 +36,7 @@
 using namespace tp::panes;
 using tp::app::command_id;
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 
 namespace {
 
@@ -151,7 +152,7 @@ bool CPane::OpenItem(bool run_first) {
     if (item->is_folder()) {
         if (run_first && local && !item->is_parent()) {
             if (!tp::app::launch(LaunchRequestFor(GetLocalPath(*item)), this))
-                error_box(this, wxString::Format(catalogue_text(313), GetItemPath(*item)));
+                error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), GetItemPath(*item)));
             return true;
         }
         return ChangeFolder(item->is_parent() ? ".." : item->name());
@@ -166,7 +167,7 @@ bool CPane::OpenItem(bool run_first) {
             if (outcome.status == tp::engine::LaunchStatus::NoApplication &&
                 tp::app::open_with(this, wxString::FromUTF8(outcome.document)))
                 return true;
-            error_box(this, wxString::Format(catalogue_text(313), GetItemPath(*item)));
+            error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), GetItemPath(*item)));
             return false;
         }
     } else if (local && (kind == 1 || kind == 3 || kind == 13 || kind == 15)) {
@@ -189,7 +190,7 @@ bool CPane::EnterItem() {
     if (!item || item->is_parent()) return false;
     if (item->is_folder()) return ChangeFolder(item->name());
     if (is_container_kind(DetectContainer(*item)) && ChangeFolder(item->name())) return true;
-    wxMessageBox(catalogue_text(236), tp::engine::kAppName, wxOK | wxICON_INFORMATION, this);
+    wxMessageBox(catalogue_text(kMsgNotAnArchive), tp::engine::kAppName, wxOK | wxICON_INFORMATION, this);
     return false;
 }
 
@@ -234,7 +235,7 @@ void CPane::OnBackForward(wxCommandEvent& event) {
     const std::string folder = entry->folder, focus = entry->focus;
     tp::fs::CDPFileSystem next;
     if (!next.open(&tp::engine::context().fs_root(), folder)) {
-        error_box(this, wxString::Format(catalogue_text(312), display_name(folder)));
+        error_box(this, wxString::Format(catalogue_text(kMsgFailedToOpenFolder), display_name(folder)));
         return;
     }
     StopMonitor();
@@ -278,7 +279,7 @@ void CPane::OnCopyFull(wxCommandEvent&) {
         wxTheClipboard->SetData(new wxTextDataObject(text));
         wxTheClipboard->Close();
     } else {
-        error_box(this, catalogue_text(311));
+        error_box(this, catalogue_text(kMsgFailedToCopyToClipboard));
     }
 }
 
@@ -366,7 +367,7 @@ void CPane::OnExplorer(wxCommandEvent&) {
     wxString error;
     const std::string folder = tp::fs::host_local_path(location_.driver(), location_.folder());
     if (!open_in_file_browser(folder, &error))
-        error_box(this, wxString::Format(catalogue_text(313), GetPath()));
+        error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), GetPath()));
 }
 
 void CPane::OnDirCmd(wxCommandEvent&) {
@@ -374,9 +375,9 @@ void CPane::OnDirCmd(wxCommandEvent&) {
     const std::string folder = local ? tp::fs::host_local_path(location_.driver(), location_.folder())
                                      : wxGetHomeDir().utf8_string();
     wxString error;
-    const wxString title = wxString::Format("%s - %s", catalogue_text(58), wxString::FromUTF8(folder));
+    const wxString title = wxString::Format("%s - %s", catalogue_text(kMsgTerminal), wxString::FromUTF8(folder));
     if (!open_terminal(folder, title, {}, &error))
-        error_box(this, wxString::Format(catalogue_text(313), error));
+        error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), error));
 }
 
 void CPane::OnDir(wxCommandEvent&) {
@@ -384,13 +385,13 @@ void CPane::OnDir(wxCommandEvent&) {
     const std::string folder = tp::fs::host_local_path(location_.driver(), location_.folder());
     wxString error;
     if (!open_terminal(folder, "ls", {"ls", "-l", "--", folder}, &error))
-        error_box(this, wxString::Format(catalogue_text(313), error));
+        error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), error));
 }
 
 void CPane::OnFolderDialog(wxCommandEvent& event) {
     const bool nethood = event.GetId() == command_id("network_nethood");
     const bool local = location_.driver() && tp::fs::is_host(location_.driver());
-    wxDirDialog dlg(this, nethood ? catalogue_text(35) : wxString(wxDirSelectorPromptStr),
+    wxDirDialog dlg(this, nethood ? catalogue_text(kMsgNetwork) : wxString(wxDirSelectorPromptStr),
                     local ? GetPath() : wxGetHomeDir(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (nethood) dlg.SetSize(450, 550);
     if (dlg.ShowModal() == wxID_OK) OpenPath(dlg.GetPath());
@@ -406,7 +407,7 @@ void CPane::OnAssociate(wxCommandEvent&) {
         tp::fs::CFSFile source(location_.open_file(item->name(), tp::fs::kOpenRead));
         if (source.is_open()) local = tp::fs::CFSFile(tp::fs::local_copy(source.get(), "open", &path));
         if (!local.is_open()) {
-            error_box(this, wxString::Format(catalogue_text(313), GetItemPath(*item)));
+            error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), GetItemPath(*item)));
             return;
         }
     }
@@ -419,7 +420,7 @@ void CPane::OnAssociate(wxCommandEvent&) {
             GList* files = g_list_append(nullptr, file);
             GError* err = nullptr;
             if (!g_app_info_launch(app, files, nullptr, &err))
-                error_box(this, wxString::Format(catalogue_text(313), wxString::FromUTF8(path)));
+                error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), wxString::FromUTF8(path)));
             if (err) g_error_free(err);
             g_list_free(files);
             g_object_unref(app);
@@ -435,7 +436,7 @@ void CPane::OnOpenWith(wxCommandEvent& event) {
     if (!index || *index >= static_cast<int>(open_with_apps_.size())) return;
     wxString error;
     if (!launch_app(open_with_apps_[*index], open_with_paths_, &error))
-        error_box(this, wxString::Format(catalogue_text(313), error));
+        error_box(this, wxString::Format(catalogue_text(kMsgFailedToRun), error));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -530,7 +531,7 @@ void CPane::OnSelection(wxCommandEvent& event) {
 
 void CPane::OnSelectMask(wxCommandEvent& event) {
     const bool select = event.GetId() == wxID_ADD;
-    CPanelDialog dlg(this, select ? catalogue_text(185) : _("Deselect files"), "panel_mask");
+    CPanelDialog dlg(this, select ? catalogue_text(kMsgSelectFiles) : _("Deselect files"), "panel_mask");
     auto* edit = tp::app::find_control<wxTextCtrl>(dlg.GetPanel(), "edit");
     if (!edit) return;
     edit->SetValue(remembered_mask());

@@ -15,6 +15,7 @@
 
 using namespace tp::panes;
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::engine::list_element;
 
 namespace {
@@ -37,7 +38,7 @@ enum Label {
 };
 
 wxString label(int which) {
-    return list_element(catalogue_text(81), which);
+    return list_element(catalogue_text(kMsgDriveInfoLabels), which);
 }
 
 bool is_network(const std::string& type) {
@@ -85,7 +86,7 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
         const bool mounted = tp::fs::find_mount(local, &m);
         if (mounted) {
             const int type = drive_type(m);
-            lines.emplace_back(label(kDriveType), list_element(catalogue_text(115), type));
+            lines.emplace_back(label(kDriveType), list_element(catalogue_text(kMsgDriveKinds), type));
             if (type == 2) lines.emplace_back(label(kNetworkPath), wxString::FromUTF8(m.source));
         }
         uint64_t total = 0, free = 0;
@@ -123,8 +124,8 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
             if (container.size > 0)
                 ratio = wxString::Format(
                     " (%0.1f:%d)", static_cast<double>(count.bytes) / static_cast<double>(container.size), 1);
-            lines.emplace_back(catalogue_text(109), format_size_short(container.size));
-            lines.emplace_back(list_element(catalogue_text(82), 0), format_size_short(count.bytes) + ratio);
+            lines.emplace_back(catalogue_text(kMsgCompressed), format_size_short(container.size));
+            lines.emplace_back(list_element(catalogue_text(kMsgSizeAndTimeLabels), 0), format_size_short(count.bytes) + ratio);
         }
         std::vector<std::string> extra;
         if (d->cls->info_lines && d->cls->info_lines(d, &extra) == 0) {
@@ -138,7 +139,7 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
 }
 
 CPaneInfoDialog::CPaneInfoDialog(wxWindow* parent, CPane* pane)
-    : CPanelDialog(parent, wxString::Format(catalogue_text(241), pane->GetPath()), "panel_info", false) {
+    : CPanelDialog(parent, wxString::Format(catalogue_text(kMsgProperties), pane->GetPath()), "panel_info", false) {
     auto* list = tp::app::find_control<wxListCtrl>(GetPanel(), "list");
     if (!list) return;
     list->InsertColumn(0, wxString());

@@ -50,7 +50,7 @@ wxString CPasswordDialog::GetPassword() const { return edit0_ ? edit0_->GetValue
 
 void CPasswordDialog::OnOK(wxCommandEvent& event) {
     if (confirm_ && edit0_ && edit1_ && edit0_->GetValue() != edit1_->GetValue()) {
-        wxMessageBox(tp::engine::catalogue_text(17), GetTitle(), wxOK | wxICON_ERROR, this);
+        wxMessageBox(tp::engine::catalogue_text(tp::engine::kMsgDifferentPasswords), GetTitle(), wxOK | wxICON_ERROR, this);
         return;
     }
     event.Skip();

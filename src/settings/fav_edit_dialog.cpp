@@ -15,7 +15,7 @@
 #include "panes/special_folder_menu.h"
 
 CFavEditDialog::CFavEditDialog(wxWindow* parent, const tp::engine::Favorite& initial, const std::vector<wxString>& folders)
-    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(246), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, tp::engine::catalogue_text(tp::engine::kMsgAddToFavorites), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "panel_favedit")) {
@@ -62,7 +62,7 @@ void CFavEditDialog::OnOk(wxCommandEvent&) {
         return;
     }
     if (const wxString bad = tp::engine::CFavoriteList::invalid_character(f); !bad.empty()) {
-        wxMessageBox(wxString::Format(tp::engine::catalogue_text(308), bad[0]), tp::engine::kAppName,
+        wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgBadCharacter), bad[0]), tp::engine::kAppName,
                      wxOK | wxICON_ERROR, this);
         return;
     }

@@ -5,7 +5,7 @@
 #include "settings/favorite_panel.h"
 
 CFavoriteDialog::CFavoriteDialog(wxWindow* parent, const tp::engine::CFavoriteList& list)
-    : CListDialog(parent, tp::engine::kAppName, "config_fav", tp::engine::catalogue_text(66, true), "favorite") {
+    : CListDialog(parent, tp::engine::kAppName, "config_fav", tp::engine::catalogue_text(tp::engine::kMsgGoto, true), "favorite") {
     if (CFavoritePanel* panel = FavoritePanel()) panel->Setup(list);
 }
 

@@ -35,7 +35,7 @@ bool CFavoritePanel::Append(wxString folder) {
         folder.Replace("/", wxString(tp::engine::context().options().Slash[0]));
     const tp::engine::Favorite f{folder, wxString()};
     if (const wxString bad = tp::engine::CFavoriteList::invalid_character(f); !bad.empty()) {
-        wxMessageBox(wxString::Format(tp::engine::catalogue_text(308), bad[0]), tp::engine::kAppName, wxOK | wxICON_ERROR,
+        wxMessageBox(wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgBadCharacter), bad[0]), tp::engine::kAppName, wxOK | wxICON_ERROR,
                      this);
         return false;
     }

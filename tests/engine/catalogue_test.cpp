@@ -25,9 +25,9 @@ TEST(Catalogue, UnknownIdentifiersGiveTheFallback) {
 }
 
 TEST(Catalogue, MnemonicsAndAcceleratorsAreStrippedUnlessKept) {
-    EXPECT_EQ(catalogue_text(11), "Toolbar");
-    EXPECT_EQ(catalogue_text(11, true), "&Toolbar");
-    EXPECT_EQ(catalogue_text(12, true), "&Drives");
+    EXPECT_EQ(catalogue_text(kMsgToolbar), "Toolbar");
+    EXPECT_EQ(catalogue_text(kMsgToolbar, true), "&Toolbar");
+    EXPECT_EQ(catalogue_text(kMsgDrivesToolbar, true), "&Drives");
     struct Case {
         const char* in;
         const char* out;
@@ -58,7 +58,7 @@ TEST(Catalogue, ContextMarkersAreRemovedWherever) {
 }
 
 TEST(Catalogue, ListElementsKeepInnerEmptiesAndEndAfterTheLastNonEmpty) {
-    const wxString ctrl = catalogue_text(22);
+    const wxString ctrl = catalogue_text(kMsgKeyBarCtrlLabels);
     const char* expected[] = {"Left", "Right", "Name", "Ext", "Time", "Size", "Unsort", "", "Option"};
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(list_element(ctrl, i), expected[i]) << i;
     for (size_t i = 9; i < 14; ++i) EXPECT_EQ(list_element(ctrl, i), "") << i;
@@ -68,7 +68,7 @@ TEST(Catalogue, ListElementsKeepInnerEmptiesAndEndAfterTheLastNonEmpty) {
     EXPECT_EQ(list_element("|b", 1), "b");
     EXPECT_EQ(list_element("a;b", 1, ';'), "b");
     // The tool tips of the Alt layer: eleven elements, the sixth empty, the twelfth absent.
-    const wxString alt_tips = catalogue_text(21);
+    const wxString alt_tips = catalogue_text(kMsgKeyBarAltTips);
     EXPECT_EQ(list_element(alt_tips, 5), "");
     EXPECT_EQ(list_element(alt_tips, 10), "Minimize");
     EXPECT_EQ(list_element(alt_tips, 11), "");

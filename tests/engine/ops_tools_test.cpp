@@ -360,6 +360,7 @@ TEST_F(HostFixture, NestedFolders) {
 
 } // namespace
 
+#include "engine/catalogue_ids.h"
 #include "ops/engine/op_texts.h"
 
 namespace {
@@ -384,8 +385,8 @@ TEST(OpsTexts, NamesAndFailures) {
     EXPECT_EQ(operation_name(OperationKind::PasteCopy), "Paste (Copy)");
     EXPECT_EQ(progress_title(OperationKind::PasteMove), "Moving");
     EXPECT_EQ(progress_title(OperationKind::Delete), "Deleting");
-    EXPECT_EQ(failure_text(314, "a.txt", ENOSPC, true), "Failed to create file a.txt:\nNo space left on device");
-    EXPECT_EQ(failure_text(314, "a.txt", ENOSPC, false), "Failed to create file a.txt");
+    EXPECT_EQ(failure_text(tp::engine::kMsgFailedToCreateFile, "a.txt", ENOSPC, true), "Failed to create file a.txt:\nNo space left on device");
+    EXPECT_EQ(failure_text(tp::engine::kMsgFailedToCreateFile, "a.txt", ENOSPC, false), "Failed to create file a.txt");
     EXPECT_EQ(copy_failure_question("/a.zip/b", EIO), "Failed to open file /a.zip/b.\nContinue ?");
     EXPECT_EQ(copy_failure_question("/a.zip/b", EKEYREJECTED), "Failed to open file /a.zip/b.\nBad password\nContinue ?");
 }

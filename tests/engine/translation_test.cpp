@@ -17,12 +17,12 @@ TEST(Translation, TranslatedEntriesKeepTheirShape) {
     wxTranslations::Set(translations);
     translations->SetLanguage("de");
     ASSERT_TRUE(translations->AddCatalog("tpn"));
-    EXPECT_EQ(catalogue_text(18),
+    EXPECT_EQ(catalogue_text(kMsgKeyBarLabels),
               wxString::FromUTF8("Hilfe|Umben.|Ansicht|Bearb.|Kopie|Versch.|NeuOrd|Lösch.|Menü|Ende|Voll|Benutzer"));
-    EXPECT_EQ(list_element(catalogue_text(18), 7), wxString::FromUTF8("Lösch."));
-    EXPECT_EQ(catalogue_text(11), "Werkzeugleiste");
-    EXPECT_EQ(catalogue_text(11, true), "&Werkzeugleiste");
-    EXPECT_EQ(catalogue_text(13), "Statusbar"); // not translated: stays English
+    EXPECT_EQ(list_element(catalogue_text(kMsgKeyBarLabels), 7), wxString::FromUTF8("Lösch."));
+    EXPECT_EQ(catalogue_text(kMsgToolbar), "Werkzeugleiste");
+    EXPECT_EQ(catalogue_text(kMsgToolbar, true), "&Werkzeugleiste");
+    EXPECT_EQ(catalogue_text(kMsgStatusbar), "Statusbar"); // not translated: stays English
     EXPECT_EQ(key_text(kAccelCtrl, WXK_DELETE), "Strg+Entf");
     tp::test::CountingIds ids;
     auto table = build_accelerator_table(ids, false);

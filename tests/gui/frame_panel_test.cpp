@@ -29,6 +29,7 @@
 #include "app/status_bar.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
+#include "engine/catalogue_ids.h"
 #include "engine/path_history.h"
 #include "gui/dialog_driver_support.h"
 #include "gui/frame_fixture.h"
@@ -279,18 +280,18 @@ TEST(FramePanel, TrayQuestionAsksOrTakesTheRememberedAnswer) {
     // Without the confirmation the stored option decides, silently.
     options.Confirm_EnableTray = false;
     options.EnableTrayOnExit = true;
-    EXPECT_EQ(f.frame->AskTray(238, options.EnableTrayOnExit), A::Tray);
+    EXPECT_EQ(f.frame->AskTray(tp::engine::kMsgGoToTray, options.EnableTrayOnExit), A::Tray);
     options.EnableTrayOnExit = false;
-    EXPECT_EQ(f.frame->AskTray(238, options.EnableTrayOnExit), A::NoTray);
+    EXPECT_EQ(f.frame->AskTray(tp::engine::kMsgGoToTray, options.EnableTrayOnExit), A::NoTray);
     EXPECT_EQ(asked, 0);
     // Asked: Cancel changes nothing; Yes stores the answer and the check box's state.
     options.Confirm_EnableTray = true;
     reply = wxID_CANCEL;
-    EXPECT_EQ(f.frame->AskTray(238, options.EnableTrayOnExit), A::Cancel);
+    EXPECT_EQ(f.frame->AskTray(tp::engine::kMsgGoToTray, options.EnableTrayOnExit), A::Cancel);
     EXPECT_FALSE(default_yes);
     EXPECT_TRUE(options.Confirm_EnableTray);
     reply = wxID_YES;
-    EXPECT_EQ(f.frame->AskTray(238, options.EnableTrayOnExit), A::Tray);
+    EXPECT_EQ(f.frame->AskTray(tp::engine::kMsgGoToTray, options.EnableTrayOnExit), A::Tray);
     EXPECT_TRUE(options.EnableTrayOnExit);
     EXPECT_FALSE(options.Confirm_EnableTray);
     EXPECT_EQ(asked, 2);

@@ -257,7 +257,7 @@ TEST(OpsDiskLabel, WithoutTheServiceThePaneSaysItFailed) {
     ASSERT_EQ(driver.seen.size(), 2u);
     // The message, then why: here the folder's file system is no device of the service, or there is
     // no service to ask.
-    EXPECT_EQ(driver.seen[1].rfind(tp::engine::catalogue_text(321).utf8_string() + ":\n", 0), 0u) << driver.seen[1];
+    EXPECT_EQ(driver.seen[1].rfind(tp::engine::catalogue_text(tp::engine::kMsgFailedToChangeLabel).utf8_string() + ":\n", 0), 0u) << driver.seen[1];
     EXPECT_EQ(driver.unexpected, 0);
 }
 

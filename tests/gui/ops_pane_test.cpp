@@ -168,7 +168,7 @@ TEST(OpsPane, AFolderIsNotCopiedIntoItself) {
         .then(DialogDriver::press(wxID_CANCEL));   // the dialog stays open after the refusal
     t.run(t.f.left, "tree", "F5", driver);
     ASSERT_EQ(driver.seen.size(), 3u);
-    EXPECT_EQ(driver.seen[1], tp::engine::catalogue_text(307).utf8_string());
+    EXPECT_EQ(driver.seen[1], tp::engine::catalogue_text(tp::engine::kMsgRecursion).utf8_string());
     EXPECT_FALSE(fs::exists(t.left / "tree/inner"));
     EXPECT_EQ(driver.unexpected, 0);
 }
@@ -242,7 +242,7 @@ TEST(OpsPane, CancelAsksAndStopsTheCopy) {
         .then(DialogDriver::answer(wxID_YES)); // "Do you really want to cancel ?"
     t.run(t.f.left, "1", "F5", driver);
     ASSERT_EQ(driver.seen.size(), 3u);
-    EXPECT_EQ(driver.seen[2], tp::engine::catalogue_text(234).utf8_string());
+    EXPECT_EQ(driver.seen[2], tp::engine::catalogue_text(tp::engine::kMsgReallyCancel).utf8_string());
     EXPECT_EQ(read_file(t.right / "1"), "new1");
     EXPECT_FALSE(fs::exists(t.right / "3"));
     EXPECT_EQ(read_file(t.left / "3"), "new3");

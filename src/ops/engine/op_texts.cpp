@@ -8,18 +8,19 @@
 namespace tp::ops {
 
 using tp::engine::catalogue_text;
+using namespace tp::engine::messages;
 using tp::engine::list_element;
 
 wxString delete_question_text(const DeleteQuestion& q) {
     if (q.read_only || q.system) {
-        wxString words = catalogue_text(233);
+        wxString words = catalogue_text(kMsgExistsMarkedOverwrite);
         wxString read_only = list_element(words, 2), system = list_element(words, 3);
         wxString marked = q.read_only && q.system ? wxString::Format("%s + %s", read_only, system)
                           : q.read_only           ? read_only
                                                   : system;
-        return wxString::Format(catalogue_text(231), marked);
+        return wxString::Format(catalogue_text(kMsgConfirmDeleteMarked), marked);
     }
-    return wxString::Format(catalogue_text(230), list_element(catalogue_text(114), q.folder ? 1 : 0));
+    return wxString::Format(catalogue_text(kMsgConfirmDelete), list_element(catalogue_text(kMsgFileOrFolder), q.folder ? 1 : 0));
 }
 
 wxString failure_text(int id, const wxString& name, int error, bool local_disk) {
@@ -28,16 +29,16 @@ wxString failure_text(int id, const wxString& name, int error, bool local_disk) 
 }
 
 wxString copy_failure_question(const wxString& source, int error) {
-    const wxString reason = error == EKEYREJECTED ? "\n" + catalogue_text(16) : wxString();
-    return wxString::Format(catalogue_text(315) + ".%s", source, reason + "\nContinue ?");
+    const wxString reason = error == EKEYREJECTED ? "\n" + catalogue_text(kMsgBadPassword) : wxString();
+    return wxString::Format(catalogue_text(kMsgFailedToOpenFile) + ".%s", source, reason + "\nContinue ?");
 }
 
 wxString operation_name(OperationKind kind) {
-    return list_element(catalogue_text(44), static_cast<size_t>(kind));
+    return list_element(catalogue_text(kMsgOperationNames), static_cast<size_t>(kind));
 }
 
 wxString progress_title(OperationKind kind) {
-    return list_element(catalogue_text(45), static_cast<size_t>(progress_title_index(kind)));
+    return list_element(catalogue_text(kMsgOperationTitles), static_cast<size_t>(progress_title_index(kind)));
 }
 
 void rename_title_range(const wxString& name, long* from, long* to) {

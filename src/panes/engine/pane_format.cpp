@@ -140,7 +140,7 @@ wxString attribute_letters(const fs::FSEntry& e) {
 }
 
 wxString column_heading(int kind) {
-    return engine::list_element(engine::catalogue_text(117), kind);
+    return engine::list_element(engine::catalogue_text(engine::kMsgFileColumns), kind);
 }
 
 wxString sort_heading(int kind, uint32_t sort_flags) {
@@ -206,7 +206,7 @@ wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt) {
     case kColName:
         return item_label(item, opt);
     case kColSize:
-        if (!has_size_word(item)) return engine::catalogue_text(item.is_parent() ? 27 : 28);
+        if (!has_size_word(item)) return engine::catalogue_text(item.is_parent() ? engine::kMsgUpDir : engine::kMsgSubDir);
         if (opt.size_format == 0) return wxString::Format("%lld", static_cast<long long>(item.entry.size));
         return format_size_short(item.entry.size, false);
     case kColCreated:
@@ -227,7 +227,7 @@ wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt) {
 }
 
 wxString selection_status(int64_t bytes, int64_t files, int64_t folders) {
-    const wxString list = engine::catalogue_text(73);
+    const wxString list = engine::catalogue_text(engine::kMsgSelectionStatus);
     const wxString format = engine::list_element(list, 0);
     const wxString file_word = engine::list_element(list, files == 1 ? 1 : 2);
     const wxString folder_word = engine::list_element(list, folders == 1 ? 3 : 4);
@@ -250,7 +250,7 @@ wxString focus_status(const PaneItem& item, const CellOptions& opt) {
 }
 
 wxString item_description(const PaneItem& item, const CellOptions& opt) {
-    const wxString labels = engine::catalogue_text(82);
+    const wxString labels = engine::catalogue_text(engine::kMsgSizeAndTimeLabels);
     wxString text = display_name(item.name());
     if (has_size_word(item))
         text += "\n" + engine::list_element(labels, 0) + ": " + format_size_full(item.entry.size);

@@ -43,7 +43,7 @@ wxString format_time(int64_t time, const TimeFormat& fmt, time_t now);
 // dot (but not "..").
 wxString attribute_letters(const fs::FSEntry& e);
 
-// Column kinds of the full list (their headings are the elements of catalogue entry 117).
+// Column kinds of the full list (their headings are the elements of kMsgFileColumns).
 enum ColumnKind : int {
     kColName = 0,
     kColSize,
@@ -82,7 +82,7 @@ wxString item_label(const PaneItem& item, const CellOptions& opt);
 // an executable, and for every other file).
 wxString cell_text(const PaneItem& item, int kind, const CellOptions& opt);
 
-// The status line with a selection: "%s in %d %s and %d %s" from catalogue entry 73.
+// The status line with a selection: "%s in %d %s and %d %s" from kMsgSelectionStatus.
 wxString selection_status(int64_t bytes, int64_t files, int64_t folders);
 // The status line for the focused item: name, size and modified time, tab-separated; empty for the
 // parent entry.
