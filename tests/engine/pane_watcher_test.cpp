@@ -30,6 +30,9 @@ TEST(PaneWatcher, ReportsChangesUntilStopped) {
     EXPECT_TRUE(w.running());
     tp::test::write_file(dir / "new.txt", "x");
     EXPECT_TRUE(wait_for(notices, 1));
+    // Writing a file is several events (create, write, close); under load the later ones come
+    // after the first notice. Let them settle before counting what the subfolder brings.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int before = notices.load();
     tp::test::write_file(dir / "sub/deep.txt", "x"); // not the watched folder itself
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
