@@ -129,13 +129,15 @@ enum : int {
 
 // Capability bits of a class. 0x01: mounts on a file (a container). 0x04: an archive written as a
 // stream (zip, tar, gzip, bzip2, ...): a member once begun stays in it, so a writer cannot take a
-// failed file back. 0x08: a single-stream compressor. 0x10: has folders. The other bits are
-// carried as the registry table gives them.
+// failed file back. 0x08: a single-stream compressor. 0x10: has folders. 0x20 and 0x40 are
+// carried as the registry table gives them; nothing reads them.
 enum : uint32_t {
     kCapContainer = 0x01,
     kCapStreamWriter = 0x04,
     kCapSingleStream = 0x08,
     kCapFolders = 0x10,
+    kCapReserved20 = 0x20,
+    kCapReserved40 = 0x40,
 };
 
 struct FSDriverClass {

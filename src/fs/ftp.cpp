@@ -3,7 +3,10 @@
 namespace tp::fs {
 
 // The operations of this class are not written yet: resolution passes it over.
-const FSDriverClass kFtpClass = {
-    .capabilities = 0x30, .name = "ftp", .extension = "ftp", .separator = '/', .unix_mode = true};
+const FSDriverClass kFtpClass = {.capabilities = kCapFolders | kCapReserved20,
+                                 .name = "ftp",
+                                 .extension = "ftp",
+                                 .separator = '/',
+                                 .unix_mode = true};
 
 } // namespace tp::fs

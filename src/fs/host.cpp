@@ -566,7 +566,7 @@ FSFile* host_open_file(FSDriver* d, const std::string& path, int mode, const FSE
 } // namespace
 
 const FSDriverClass kHostClass = {
-    .capabilities = 0x70,
+    .capabilities = kCapFolders | kCapReserved20 | kCapReserved40,
     .name = "host",
     .extension = nullptr,
     .separator = '/',

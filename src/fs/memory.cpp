@@ -456,7 +456,7 @@ FSFile* mem_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
 } // namespace
 
 const FSDriverClass kMemoryClass = {
-    .capabilities = 0x70,
+    .capabilities = kCapFolders | kCapReserved20 | kCapReserved40,
     .name = "memory",
     .extension = nullptr,
     .separator = '/',

@@ -153,7 +153,7 @@ FSFile* w_open_file(FSDriver* d, const std::string& path, int mode, const FSEntr
 }
 
 const FSDriverClass kWrapClass = {
-    .capabilities = 0x70,
+    .capabilities = kCapFolders | kCapReserved20 | kCapReserved40,
     .name = "faulty",
     .extension = nullptr,
     .separator = '/',

@@ -137,7 +137,7 @@ FSDriverClass make_faulty() {
 } // namespace
 
 const FSDriverClass kBoxClass = {
-    .capabilities = 0x15,
+    .capabilities = kCapContainer | kCapStreamWriter | kCapFolders,
     .name = "box",
     .extension = "box",
     .separator = '/',

@@ -264,7 +264,7 @@ FSFile* arj_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
 } // namespace
 
 const FSDriverClass kArjClass = {
-    .capabilities = 0x15,
+    .capabilities = kCapContainer | kCapStreamWriter | kCapFolders,
     .name = "arj",
     .extension = "arj",
     .separator = '/',

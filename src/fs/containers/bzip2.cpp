@@ -179,7 +179,7 @@ FSDriver* bzip2_mount_path(FSRoot*, FSDriver* parent, const std::string& path, i
 } // namespace
 
 const FSDriverClass kBzipClass = {
-    .capabilities = 0x0D,
+    .capabilities = kCapContainer | kCapStreamWriter | kCapSingleStream,
     .name = "bzip",
     .extension = "bz2",
     .separator = '/',

@@ -30,6 +30,7 @@ FSDriver* cab_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
 
 } // namespace
 
-const FSDriverClass kCabClass = library_class("cab", 0x15, cab_mount_path, cab_mount_file);
+const FSDriverClass kCabClass =
+    library_class("cab", kCapContainer | kCapStreamWriter | kCapFolders, cab_mount_path, cab_mount_file);
 
 } // namespace tp::fs

@@ -249,7 +249,7 @@ FSDriver* gzip_mount_path(FSRoot*, FSDriver* parent, const std::string& path, in
 } // namespace
 
 const FSDriverClass kGzipClass = {
-    .capabilities = 0x0D,
+    .capabilities = kCapContainer | kCapStreamWriter | kCapSingleStream,
     .name = "gzip",
     .extension = "gz",
     .separator = '/',

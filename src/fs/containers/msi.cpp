@@ -40,6 +40,7 @@ FSDriver* msi_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
 
 } // namespace
 
-const FSDriverClass kMsiClass = library_class("msi", 0x11, msi_mount_path, msi_mount_file);
+const FSDriverClass kMsiClass =
+    library_class("msi", kCapContainer | kCapFolders, msi_mount_path, msi_mount_file);
 
 } // namespace tp::fs

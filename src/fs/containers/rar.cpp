@@ -38,6 +38,7 @@ FSDriver* rar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
 
 } // namespace
 
-const FSDriverClass kRarClass = library_class("rar", 0x15, rar_mount_path, rar_mount_file);
+const FSDriverClass kRarClass =
+    library_class("rar", kCapContainer | kCapStreamWriter | kCapFolders, rar_mount_path, rar_mount_file);
 
 } // namespace tp::fs

@@ -439,7 +439,7 @@ FSFile* tar_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
 } // namespace
 
 const FSDriverClass kTarClass = {
-    .capabilities = 0x15,
+    .capabilities = kCapContainer | kCapStreamWriter | kCapFolders,
     .name = "tar",
     .extension = "tar",
     .separator = '/',

@@ -170,8 +170,11 @@ int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path,
 }
 
 const FSDriverClass kWcxPackTargetClass = [] {
-    FSDriverClass c{
-        .capabilities = 0x15, .name = "wcx", .extension = "wcx", .separator = '/', .unix_mode = false};
+    FSDriverClass c{.capabilities = kCapContainer | kCapStreamWriter | kCapFolders,
+                    .name = "wcx",
+                    .extension = "wcx",
+                    .separator = '/',
+                    .unix_mode = false};
     c.release = target_release;
     c.unmount = target_unmount;
     c.type_name = container_type_name;
@@ -213,7 +216,8 @@ FSDriver* wcx_mount_path(FSRoot* root, FSDriver* parent, const std::string& path
 } // namespace
 
 const FSDriverClass kWcxClass = [] {
-    FSDriverClass c = library_class("wcx", 0x15, wcx_mount_path, wcx_mount_file);
+    FSDriverClass c =
+        library_class("wcx", kCapContainer | kCapStreamWriter | kCapFolders, wcx_mount_path, wcx_mount_file);
     c.make_dir = kStubZero;
     c.pack = wcx_pack_slot;
     return c;

@@ -25,6 +25,7 @@ FSDriver* winss_mount_path(FSRoot*, FSDriver* parent, const std::string& path, i
 
 } // namespace
 
-const FSDriverClass kWinssClass = library_class("winss", 0x11, winss_mount_path, winss_mount_file);
+const FSDriverClass kWinssClass =
+    library_class("winss", kCapContainer | kCapFolders, winss_mount_path, winss_mount_file);
 
 } // namespace tp::fs

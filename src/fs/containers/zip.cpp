@@ -828,7 +828,7 @@ void zip_set_password_hook(ZipPasswordHook hook, void* user) {
 }
 
 const FSDriverClass kZipClass = {
-    .capabilities = 0x15,
+    .capabilities = kCapContainer | kCapStreamWriter | kCapFolders,
     .name = "zip",
     .extension = "zip",
     .separator = '/',

@@ -545,7 +545,7 @@ int dsk_save(FSDriver* driver) {
 }
 
 const FSDriverClass kDskClass = {
-    .capabilities = 0x01,
+    .capabilities = kCapContainer,
     .name = "dsk",
     .extension = "dsk",
     .separator = '/',

@@ -425,7 +425,7 @@ bool iso_parse_pack_argument(const std::string& argument, IsoPackSettings* out) 
 }
 
 const FSDriverClass kIsoClass = {
-    .capabilities = 0x71,
+    .capabilities = kCapContainer | kCapFolders | kCapReserved20 | kCapReserved40,
     .name = "iso",
     .extension = "iso",
     .separator = '/',
