@@ -18,6 +18,7 @@
 #include "archive/engine/archive_progress.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 #include "ops/file_progress_dialog.h"
@@ -166,14 +167,14 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         return false;
     }
     fs::location_copy(&target_, place.target.location());
-    if (target_.driver->cls->is_read_only && target_.driver->cls->is_read_only(target_.driver)) {
+    if (driver_is_read_only(target_.driver)) {
         error_box(parent, catalogue_text(kMsgTargetIsReadOnly));
         return false;
     }
     const std::string folder =
         place.target_name.empty() ? target_.folder : fs::join_path(target_.folder, place.target_name, '/');
     fs::FSEntry there;
-    const bool exists = target_.driver->cls->stat(target_.driver, folder, &there) == 0;
+    const bool exists = driver_stat(target_.driver, folder, &there) == 0;
     if (exists && !there.is_directory()) {
         error_box(parent, list_element(catalogue_text(kMsgPathProblems), 3));
         return false;
@@ -184,8 +185,8 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         fs::FSLocation inside;
         fs::location_copy(&inside, fs::FSLocation{source_, source_folder_});
         fs::FSEntry e;
-        const bool file = source_->cls->stat(source_, fs::join_path(source_folder_, name, '/'), &e) == 0 &&
-                          !e.is_directory();
+        const bool file =
+            driver_stat(source_, fs::join_path(source_folder_, name, '/'), &e) == 0 && !e.is_directory();
         if (file && fs::change_folder(&inside, name, fs::registry(), nullptr) == 0 && inside.driver != source_) {
             fs::FSTreeList listed;
             if (fs::list_tree(inside.driver, inside.folder, &listed) != 0) {
@@ -216,7 +217,7 @@ bool CDecompressOperation::Prepare(const wxString& target_text, wxWindow* parent
         for (const fs::FSTreeNode& n : plain_list_)
             if (!n.entry.is_directory()) total_ += n.entry.size;
     }
-    if (!exists && target_.driver->cls->make_dir(target_.driver, folder, fs::kTimeAllOnes) != 0) {
+    if (!exists && driver_make_dir(target_.driver, folder, fs::kTimeAllOnes) != 0) {
         error_box(parent, with_cause(bad_path + ": " + target_text, errno));
         return false;
     }

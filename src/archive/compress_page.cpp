@@ -29,6 +29,7 @@
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "fs/containers/wcx_plugin.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -296,7 +297,7 @@ bool CCompressPage::check_target() {
     }
     const std::string path = fs::join_path(r.location.folder, name, '/');
     fs::FSEntry there;
-    if (r.location.driver->cls->stat(r.location.driver, path, &there) == 0) {
+    if (driver_stat(r.location.driver, path, &there) == 0) {
         if (there.opens_as_folder()) {
             fs::location_release(&r.location);
             error_box(this, not_a_file_name());

@@ -3,6 +3,7 @@
 
 #include "archive/engine/compress_operation.h"
 #include "cli/tpfs.h"
+#include "fs/driver_calls.h"
 
 namespace tp::cli {
 
@@ -33,7 +34,7 @@ void on_text(const std::string& line, void* user) {
 
 // An existing file is replaced with -f; otherwise it stays (with a message).
 bool may_write(FSDriver* target, const std::string& path, Extract* x) {
-    if (x->force || target->cls->stat(target, path, nullptr) != 0) return true;
+    if (x->force || driver_stat(target, path, nullptr) != 0) return true;
     report("not overwritten: " + full_path(target, path, '/'), 0);
     return false;
 }
@@ -98,7 +99,7 @@ int cmd_extract(Tpfs& t, const std::vector<std::string>& args) {
         return kExitFailure;
     }
     FSDriver* into = target.loc.driver;
-    if (!target.exists && into->cls->make_dir(into, target.inner(), kTimeAllOnes) != 0) {
+    if (!target.exists && driver_make_dir(into, target.inner(), kTimeAllOnes) != 0) {
         report("cannot make '" + target.full() + "'", errno);
         return kExitFailure;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/tpfs.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -33,7 +34,7 @@ void print_entry(const FSEntry& e, const std::string& shown, const ListStyle& st
 // Lists a folder; with recursion the names are paths relative to the first folder, folders end
 // in '/', and each folder's content follows its own line. Links are never entered.
 int list_folder(FSDriver* d, const std::string& inner, const std::string& prefix, const ListStyle& style) {
-    FSDir* dir = d->cls->open_dir(d, inner);
+    FSDir* dir = driver_open_dir(d, inner);
     if (!dir) {
         report(full_path(d, inner, '/'), errno);
         return kExitFailure;
@@ -164,7 +165,7 @@ int cmd_cat(Tpfs& t, const std::vector<std::string>& args) {
         Place p;
         FSFile* f = nullptr;
         if (find_place(t, arg, PlaceKind::Existing, &p) != 0 ||
-            !(f = p.loc.driver->cls->open_file(p.loc.driver, p.inner(), kOpenRead, nullptr))) {
+            !(f = driver_open_file(p.loc.driver, p.inner(), kOpenRead, nullptr))) {
             report(arg, errno);
             status = kExitFailure;
             continue;

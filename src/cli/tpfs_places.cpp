@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "cli/tpfs.h"
+#include "fs/driver_calls.h"
 #include "fs/path_rules.h"
 
 namespace tp::cli {
@@ -49,7 +50,7 @@ void as_entry(Place* p) {
 
 int fill_entry(Place* p) {
     FSDriver* d = p->loc.driver;
-    if (d->cls->stat(d, p->inner(), &p->entry) != 0) return -1;
+    if (driver_stat(d, p->inner(), &p->entry) != 0) return -1;
     p->exists = true;
     return 0;
 }

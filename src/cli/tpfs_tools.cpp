@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "cli/tpfs.h"
+#include "fs/driver_calls.h"
 #include "ops/engine/checksum.h"
 #include "ops/engine/file_convert.h"
 
@@ -61,8 +62,8 @@ int cmd_touch(Tpfs& t, const std::vector<std::string>& args) {
             continue;
         }
         FSDriver* d = p.loc.driver;
-        if (!d->cls->set_time || d->cls->set_time(d, p.inner(), when) != 0) {
-            report("cannot touch '" + p.full() + "'", d->cls->set_time ? errno : ENOTSUP);
+        if (driver_set_time(d, p.inner(), when) != 0) {
+            report("cannot touch '" + p.full() + "'", errno);
             status = kExitFailure;
         }
     }
@@ -86,7 +87,7 @@ int cmd_checksum(Tpfs& t, const std::vector<std::string>& args) {
             continue;
         }
         FSDriver* d = p.loc.driver;
-        FSFile* f = p.is_folder() ? nullptr : d->cls->open_file(d, p.inner(), kOpenRead, nullptr);
+        FSFile* f = p.is_folder() ? nullptr : driver_open_file(d, p.inner(), kOpenRead, nullptr);
         std::string hex;
         if (!f || tp::ops::checksum_file(f, kind, &hex) != 0) {
             report("cannot read '" + p.full() + "'", p.is_folder() ? EISDIR : errno);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/tpfs.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -81,12 +82,12 @@ int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) 
 
 // A move deletes each source after its copy arrived (made writable and tried again once).
 int remove_moved(FSDriver* source, const std::string& path, void* user) {
-    if (source->cls->remove(source, path) == 0) return 1;
+    if (driver_remove(source, path) == 0) return 1;
     FSEntry e;
-    if (source->cls->set_attr && source->cls->stat(source, path, &e) == 0 && e.is_read_only() &&
+    if (driver_has(source, FSSlot::kSetAttr) && driver_stat(source, path, &e) == 0 && e.is_read_only() &&
         !e.is_symlink()) {
-        source->cls->set_attr(source, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
-        if (source->cls->remove(source, path) == 0) return 1;
+        driver_set_attr(source, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
+        if (driver_remove(source, path) == 0) return 1;
     }
     report("cannot remove '" + full_path(source, path, '/') + "'", errno);
     ++of(user)->failures;
@@ -96,7 +97,7 @@ int remove_moved(FSDriver* source, const std::string& path, void* user) {
 
 // A moved folder goes once it is empty; one that still holds skipped entries stays quietly.
 int remove_moved_folder(FSDriver* source, const std::string& path, void* user) {
-    if (source->cls->remove(source, path) == 0 || errno == ENOTEMPTY || errno == EEXIST) return 1;
+    if (driver_remove(source, path) == 0 || errno == ENOTEMPTY || errno == EEXIST) return 1;
     report("cannot remove '" + full_path(source, path, '/') + "'", errno);
     ++of(user)->failures;
     return 0;
@@ -133,14 +134,14 @@ bool inside(const std::string& path, const std::string& folder) {
 // the entry has to be copied and deleted instead, -1 on a failure already reported.
 int move_by_rename(Transfer* tr, FSDriver* d, const std::string& from, const Place& src,
                    const std::string& to) {
-    if (d->cls->rename && d->cls->rename(d, from, to) == 0) return 1;
+    if (driver_rename(d, from, to) == 0) return 1;
     if (errno == EXDEV) return 0;
-    if (errno != EEXIST || !d->cls->rename) {
+    if (errno != EEXIST || !driver_has(d, FSSlot::kRename)) {
         report("cannot move '" + full_path(d, from, '/') + "'", errno);
         return -1;
     }
     FSEntry te;
-    if (d->cls->stat(d, to, &te) != 0) return -1;
+    if (driver_stat(d, to, &te) != 0) return -1;
     if (te.is_directory()) {
         if (src.entry.is_directory()) return 0; // merged by copying
         report("cannot overwrite folder '" + full_path(d, to, '/') + "'", EISDIR);
@@ -149,7 +150,7 @@ int move_by_rename(Transfer* tr, FSDriver* d, const std::string& from, const Pla
     int answer = on_confirm(d, to, te, d, from, src.entry, tr);
     if (answer < 0) return -1;
     if (answer == 0) return 1;
-    if (d->cls->remove(d, to) != 0 || d->cls->rename(d, from, to) != 0) {
+    if (driver_remove(d, to) != 0 || driver_rename(d, from, to) != 0) {
         report("cannot move '" + full_path(d, from, '/') + "'", errno);
         return -1;
     }
@@ -227,7 +228,7 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
         int rc;
         if (root) {
             if (list_tree(source, "", &list) != 0 ||
-                (target->cls->make_dir(target, tpath, kTimeAllOnes) != 0 && errno != EEXIST)) {
+                (driver_make_dir(target, tpath, kTimeAllOnes) != 0 && errno != EEXIST)) {
                 report("cannot copy '" + src.full() + "'", errno);
                 ++tr.failures;
                 continue;
@@ -300,13 +301,13 @@ int cmd_rm(Tpfs& t, const std::vector<std::string>& args) {
                 continue;
             }
             if (list_tree(d, p.inner(), &list) != 0 || remove_tree(d, p.inner(), list) != 0 ||
-                d->cls->remove(d, p.inner()) != 0) {
+                driver_remove(d, p.inner()) != 0) {
                 report("cannot remove '" + p.full() + "'", errno);
                 status = kExitFailure;
             }
             continue;
         }
-        int rc = trash ? host_remove_to_trash(d, p.inner()) : d->cls->remove(d, p.inner());
+        int rc = trash ? host_remove_to_trash(d, p.inner()) : driver_remove(d, p.inner());
         if (rc != 0) {
             report("cannot remove '" + p.full() + "'", errno);
             status = kExitFailure;
@@ -357,7 +358,7 @@ int cmd_mkdir(Tpfs& t, const std::vector<std::string>& args) {
         std::string inner = p.inner();
         for (const std::string& name : missing) {
             inner = join_path(inner, name, '/');
-            if (p.loc.driver->cls->make_dir(p.loc.driver, inner, kTimeAllOnes) != 0) {
+            if (driver_make_dir(p.loc.driver, inner, kTimeAllOnes) != 0) {
                 report(arg, errno);
                 status = kExitFailure;
                 break;

@@ -5,6 +5,7 @@
 
 #include "cli/tpfs.h"
 #include "fs/containers/detect.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 
 namespace tp::cli {
@@ -33,21 +34,18 @@ int cmd_info(Tpfs& t, const std::vector<std::string>& args) {
     FSDriver* d = p.loc.driver;
     std::printf("class: %s\n", d->cls->name);
     std::printf("path: %s\n", full_path(d, "", '/').c_str());
-    std::printf("read-only: %s\n", d->cls->is_read_only && d->cls->is_read_only(d) ? "yes" : "no");
+    std::printf("read-only: %s\n", driver_is_read_only(d) ? "yes" : "no");
     std::string label;
-    int rc = is_host(d)             ? host_volume_label(d, p.inner(), &label)
-             : d->cls->volume_label ? d->cls->volume_label(d, &label)
-                                    : -1;
+    int rc = is_host(d) ? host_volume_label(d, p.inner(), &label) : driver_volume_label(d, &label);
     if (rc == 0) std::printf("label: %s\n", label.c_str());
     uint64_t total = 0, free = 0, extra1 = 0, extra2 = 0;
-    rc = is_host(d)           ? host_free_space(d, p.inner(), &total, &free)
-         : d->cls->free_space ? d->cls->free_space(d, &total, &free, &extra1, &extra2)
-                              : -1;
+    rc = is_host(d) ? host_free_space(d, p.inner(), &total, &free)
+                    : driver_free_space(d, &total, &free, &extra1, &extra2);
     if (rc == 0)
         std::printf("total bytes: %llu\nfree bytes: %llu\n", (unsigned long long)total,
                     (unsigned long long)free);
     std::vector<std::string> lines;
-    if (d->cls->info_lines && d->cls->info_lines(d, &lines) == 0) {
+    if (driver_info_lines(d, &lines) == 0) {
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
     }
@@ -75,7 +73,7 @@ std::string finding_text(const FSTestFinding& f) {
 // archive (it did not open), anything else is no archive at all.
 int test_non_container(Tpfs& t, Place& p) {
     FSDriver* d = p.loc.driver;
-    FSFile* f = p.is_folder() ? nullptr : d->cls->open_file(d, p.inner(), kOpenProbe, nullptr);
+    FSFile* f = p.is_folder() ? nullptr : driver_open_file(d, p.inner(), kOpenProbe, nullptr);
     const FSType type = f ? signature_type(f, *t.reg) : kTypeUnknown;
     file_close(&f);
     const int id = class_of_type(type);
@@ -129,7 +127,7 @@ int cmd_detect(Tpfs& t, const std::vector<std::string>& args) {
     Place p;
     if (find_place_or_report(t, operands[0], PlaceKind::Existing, &p) != 0) return kExitFailure;
     FSDriver* d = p.loc.driver;
-    FSFile* f = p.is_folder() ? nullptr : d->cls->open_file(d, p.inner(), kOpenProbe, nullptr);
+    FSFile* f = p.is_folder() ? nullptr : driver_open_file(d, p.inner(), kOpenProbe, nullptr);
     if (!f) {
         report(operands[0], p.is_folder() ? EISDIR : errno);
         return kExitFailure;

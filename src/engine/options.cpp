@@ -137,7 +137,7 @@ COptions::COptions(const BuiltinFonts& fonts) : builtin_fonts_(fonts) {
     const char* tool_names[] = {"Search", "Text editor", "Hex editor", "File compare", "Image viewer"};
     for (size_t i = 0; i < tools.size(); ++i) tools[i].name = tool_names[i];
     for (int id = 0; id < fs::kClassCount; ++id) {
-        const fs::FSRegistryRow& row = fs::registry_row(id);
+        const fs::FSFormat& row = fs::registry_row(id);
         if (row.setting_key) drivers[row.setting_key] = row.enabled_by_default;
     }
 }

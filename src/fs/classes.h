@@ -1,4 +1,5 @@
-// The driver class records. Each is defined in its driver's own file.
+// The driver class records and the format records of the known classes. Each is defined in its
+// driver's own file; the registry (registry.cpp) lists the formats.
 #pragma once
 
 #include "fs/fs.h"
@@ -20,5 +21,20 @@ extern const FSDriverClass kMsiClass;    // fs/containers/msi.cpp
 extern const FSDriverClass kWinssClass;  // fs/containers/winss.cpp
 extern const FSDriverClass kWcxClass;    // fs/containers/wcx.cpp
 extern const FSDriverClass kRarClass;    // fs/containers/rar.cpp
+
+extern const FSFormat kHostFormat;
+extern const FSFormat kIsoFormat;
+extern const FSFormat kTarFormat;
+extern const FSFormat kDskFormat;
+extern const FSFormat kZipFormat;
+extern const FSFormat kFtpFormat;
+extern const FSFormat kArjFormat;
+extern const FSFormat kGzipFormat;
+extern const FSFormat kBzipFormat;
+extern const FSFormat kCabFormat;
+extern const FSFormat kMsiFormat;
+extern const FSFormat kWinssFormat;
+extern const FSFormat kWcxFormat;
+extern const FSFormat kRarFormat;
 
 } // namespace tp::fs

@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tp::fs {
@@ -146,6 +148,9 @@ struct FSDriverClass {
     const char* extension; // the extension a container class claims, nullptr for others
     char separator;        // the separator used inside the class ('/' on this platform)
     bool unix_mode;        // entry records of this class use the unix layout
+    // The drivers keep the containers' shared state (fs/containers/container.h), so a container
+    // being written can be completed before its last release (driver_finish).
+    bool container_state = false;
 
     // 0: mounts a driver on `path` in `parent` (host: a folder; container: a file path). Root classes
     // (host, ftp) are called with no parent; container classes always get one. The new driver has
@@ -395,7 +400,35 @@ int root_init(FSRoot* root);
 // Releases the default host driver.
 void root_release(FSRoot* root);
 
-// Class identifiers: rows of the registry table. kClassNone means "no location".
+// Container type codes (content detection).
+enum FSType : int {
+    kTypeUnknown = -1,
+    kTypeZip = 0,
+    kTypeZipTrial = 1,
+    kTypeArj = 2,
+    kTypeArjTrial = 3,
+    kTypeGzip = 4,
+    kTypeBzip2 = 5,
+    kTypeIso = 6,
+    kTypeTar = 7,
+    kTypeDsk = 8,
+    kTypeCab = 9,
+    kTypeMsi = 10,
+    kTypeCompound = 11,
+    kTypePlugin = 12,
+    kTypePluginMz = 13,
+    kTypeRar = 14,
+    kTypeRarTrial = 15,
+    kTypeAmsdosBinary = 16,
+    kTypeAmsdosBasic = 17,
+    kTypeRom = 18,
+    kTypeMessageCatalog = 19,
+    kTypeExecutable = 20,
+    kTypeNotComputed = -2,
+};
+
+// Class identifiers: rows of the registry's list (registry.cpp), in this order. kClassNone means
+// "no location"; rows registered later (register_format) answer identifiers past it.
 enum FSClassId : int {
     kClassIso = 0,
     kClassTar = 1,
@@ -413,17 +446,58 @@ enum FSClassId : int {
     kClassRar = 13,
     kClassNone = 14,
 };
-inline constexpr int kClassCount = 14;
+inline constexpr int kClassCount = 14; // the rows the program knows of itself
 
-struct FSRegistryRow {
-    const FSDriverClass* cls; // the class record
-    const char* setting_key;  // the option that enables it (nullptr for host)
-    bool enabled_by_default;
+// Magic bytes at a fixed offset that mark a format's files.
+struct FSSignature {
+    int64_t offset;
+    std::string_view magic;
 };
-// The fixed table of the 14 known classes, by identifier.
-const FSRegistryRow& registry_row(int class_id);
-// The identifier of a class record, or kClassNone for classes outside the table (memory).
+
+// How content detection tries a format beyond its signatures (fs/containers/detect.h). At each
+// step the registered formats are taken in list order.
+enum class FSProbe : uint8_t {
+    kNone,     // no trial mount of its own
+    kFirst,    // a trial mount before any signature is read (a format without magic bytes)
+    kUnsigned, // a trial mount of a file that carries no known signature
+    kLate,     // a trial mount once the other kinds of file are ruled out, in `late_rank` order
+};
+
+// What a matching signature still needs.
+enum class FSSignatureCheck : uint8_t {
+    kEnough,    // the signature names the format
+    kMount,     // the file must mount too; else the next format with the same signature is asked
+    kMountOnly, // the file must mount too; else it is no container, and no late trial follows
+};
+
+// A format: its driver class and everything the registry and content detection know of it.
+// Each driver file exports its own; the registry lists them.
+struct FSFormat {
+    const FSDriverClass* cls;
+    const char* setting_key; // the option that enables it (nullptr: always on, host)
+    bool enabled_by_default;
+    std::span<const FSSignature> signatures = {};
+    FSSignatureCheck check = FSSignatureCheck::kEnough;
+    FSProbe probe = FSProbe::kNone;
+    int late_rank = 0;
+    // The type codes this class opens; the first is what a signature or a kFirst / kUnsigned
+    // probe answers.
+    std::span<const FSType> types = {};
+    FSType late_type = kTypeUnknown; // what a kLate probe answers (one of `types`)
+    // The code a successful kUnsigned probe answers, from the file (nullptr: the first type).
+    FSType (*probe_type)(FSFile* file) = nullptr;
+};
+
+// The format of a class identifier (a row of the list or a registered one).
+const FSFormat& registry_row(int class_id);
+// The identifier of a class record, or kClassNone for classes outside the list (memory).
 int class_id_of(const FSDriverClass* cls);
+// Adds a format after the known ones (a test's format, say) and answers its class identifier.
+// Registries filled afterwards offer it (registry_fill); `format` must outlive the process.
+// Not thread-safe: register before the layer is used from other threads.
+int register_format(const FSFormat* format);
+// Every class identifier in list order.
+std::vector<int> class_ids();
 
 // The ordered list of enabled classes that resolution offers files to.
 struct FSRegistry {
@@ -432,7 +506,7 @@ struct FSRegistry {
 };
 // The process-wide registry, filled by the application from its options (all defaults until then).
 FSRegistry& registry();
-// Fills a registry in row order from a predicate (host always included).
+// Fills a registry in list order from a predicate (host always included).
 void registry_fill(FSRegistry* reg, bool (*enabled)(int class_id, void* user), void* user);
 
 // ---------------------------------------------------------------------------------------------
@@ -604,33 +678,6 @@ struct FSArchiveItem {
     int64_t time = 0;
     uint32_t crc = 0;
     std::string method; // "Stored", "Defl:N", ...
-};
-
-// Container type codes (content detection).
-enum FSType : int {
-    kTypeUnknown = -1,
-    kTypeZip = 0,
-    kTypeZipTrial = 1,
-    kTypeArj = 2,
-    kTypeArjTrial = 3,
-    kTypeGzip = 4,
-    kTypeBzip2 = 5,
-    kTypeIso = 6,
-    kTypeTar = 7,
-    kTypeDsk = 8,
-    kTypeCab = 9,
-    kTypeMsi = 10,
-    kTypeCompound = 11,
-    kTypePlugin = 12,
-    kTypePluginMz = 13,
-    kTypeRar = 14,
-    kTypeRarTrial = 15,
-    kTypeAmsdosBinary = 16,
-    kTypeAmsdosBasic = 17,
-    kTypeRom = 18,
-    kTypeMessageCatalog = 19,
-    kTypeExecutable = 20,
-    kTypeNotComputed = -2,
 };
 
 } // namespace tp::fs

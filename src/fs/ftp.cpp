@@ -9,4 +9,10 @@ const FSDriverClass kFtpClass = {.capabilities = kCapFolders | kCapReserved20,
                                  .separator = '/',
                                  .unix_mode = true};
 
+const FSFormat kFtpFormat = {
+    .cls = &kFtpClass,
+    .setting_key = "ftp",
+    .enabled_by_default = true,
+};
+
 } // namespace tp::fs

@@ -670,4 +670,10 @@ int host_volume_label(FSDriver* d, const std::string& path, std::string* out) {
     return 0;
 }
 
+const FSFormat kHostFormat = {
+    .cls = &kHostClass,
+    .setting_key = nullptr,
+    .enabled_by_default = true,
+};
+
 } // namespace tp::fs

@@ -11,6 +11,7 @@
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 #include "ops/file_copy_page.h"
@@ -207,7 +208,7 @@ COperationRunner::Result COperationRunner::RunDelete(OperationRecord& record) {
     }
     const tp::ops::DeleteMethod method = page->GetMethod();
     const auto start = std::chrono::steady_clock::now();
-    if (d->cls->is_read_only && d->cls->is_read_only(d)) {
+    if (driver_is_read_only(d)) {
         Error(catalogue_text(kMsgTargetIsReadOnly));
         Finish(record.kind, false, {}, 0);
         return kFailed;

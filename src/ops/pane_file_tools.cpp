@@ -15,6 +15,7 @@
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/mount_table.h"
 #include "fs/path_rules.h"
@@ -335,7 +336,7 @@ void CPaneOperations::OnProperties(wxCommandEvent&) {
 void CPaneOperations::OnLabel(wxCommandEvent&) {
     tp::fs::CDPFileSystem& here = pane_->GetLocation();
     tp::fs::FSDriver* d = here.driver();
-    if (!d || (d->cls->is_read_only && d->cls->is_read_only(d))) return;
+    if (!d || (driver_is_read_only(d))) return;
     std::string label;
     here.volume_label(&label);
     wxTextEntryDialog dlg(pane_, catalogue_text(kMsgNewLabel) + ":", tp::engine::kAppName, wxString::FromUTF8(label));

@@ -16,6 +16,7 @@
 #include "resources/xrc.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 #include "ops/engine/clipboard_files.h"
@@ -171,7 +172,7 @@ void CPaneOperations::OnUpdateLocation(wxUpdateUIEvent& event) {
 
 void CPaneOperations::OnUpdateWritable(wxUpdateUIEvent& event) {
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
-    event.Enable(d && !(d->cls->is_read_only && d->cls->is_read_only(d)));
+    event.Enable(d && !(driver_is_read_only(d)));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "engine/catalogue.h"
 #include "fs/containers/detect.h"
 #include "fs/cpm/amsdos.h"
+#include "fs/driver_calls.h"
 #include "fs/fs_handles.h"
 #include "fs/path_rules.h"
 #include "panes/desktop_types.h"
@@ -156,10 +157,10 @@ std::vector<wxString> more_lines(tp::fs::CDPFileSystem& location, const std::str
         if (inside.open(&tp::engine::context().fs_root(), path) && inside.driver() != location.driver()) {
             std::string class_name;
             tp::fs::FSDriver* d = inside.driver();
-            if (d->cls->type_name && d->cls->type_name(d, &class_name) == 0)
+            if (driver_type_name(d, &class_name) == 0)
                 lines.push_back(catalogue_text(kMsgFileSystem) + "\t" + wxString::FromUTF8(class_name));
             std::vector<std::string> info;
-            if (d->cls->info_lines) d->cls->info_lines(d, &info);
+            driver_info_lines(d, &info);
             for (const std::string& l : info)
                 lines.push_back(wxString::FromUTF8(l).Trim());
         }
@@ -190,7 +191,7 @@ CDPPropertiesDialog::CDPPropertiesDialog(wxWindow* parent, tp::fs::CDPFileSystem
       location_(location), name_(name) {
     if (location_.stat(name_, &entry_) != 0) return;
     tp::fs::FSDriver* d = location_.driver();
-    read_only_ = d->cls->is_read_only && d->cls->is_read_only(d) != 0;
+    read_only_ = driver_is_read_only(d);
     auto* top = new wxBoxSizer(wxVERTICAL);
     wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "panel_properties");
     if (!panel) return;

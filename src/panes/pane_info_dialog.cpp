@@ -8,6 +8,7 @@
 
 #include "resources/xrc.h"
 #include "engine/catalogue.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/mount_table.h"
 #include "fs/path_rules.h"
@@ -106,7 +107,7 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
         }
     } else {
         std::string type;
-        if (d->cls->type_name) d->cls->type_name(d, &type);
+        driver_type_name(d, &type);
         lines.emplace_back(label(kType), wxString::FromUTF8(type.empty() ? d->cls->name : type));
         const tp::fs::PathParts parts = tp::fs::split_path(d->path);
         std::string where = d->parent ? tp::fs::full_path(d->parent, parts.dir, '/') : parts.dir;
@@ -117,8 +118,7 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
         lines.emplace_back(label(kSystem), d->unix_mode ? "Unix" : "DOS");
         tp::fs::FSEntry container;
         tp::fs::FSCount count;
-        const bool packed =
-            d->parent && d->parent->cls->stat && d->parent->cls->stat(d->parent, d->path, &container) == 0;
+        const bool packed = d->parent && driver_stat(d->parent, d->path, &container) == 0;
         if (packed && tp::fs::count_tree(d, "", true, &count) == 0) {
             wxString ratio;
             if (container.size > 0)
@@ -128,7 +128,7 @@ std::vector<std::pair<wxString, wxString>> CPaneInfoDialog::Describe(CPane* pane
             lines.emplace_back(list_element(catalogue_text(kMsgSizeAndTimeLabels), 0), format_size_short(count.bytes) + ratio);
         }
         std::vector<std::string> extra;
-        if (d->cls->info_lines && d->cls->info_lines(d, &extra) == 0) {
+        if (driver_info_lines(d, &extra) == 0) {
             for (const std::string& l : extra)
                 lines.emplace_back(wxString(), display_name(l));
         }

@@ -9,6 +9,7 @@
 #include "archive/engine/sfx_stub.h"
 #include "fs/classes.h"
 #include "fs/containers/zip.h"
+#include "fs/driver_calls.h"
 #include "engine/ops_test_support.h"
 #include "support/test_env.h"
 
@@ -29,7 +30,7 @@ std::string rel(const fsys::path& p) {
 }
 
 std::string read_all(fs::FSDriver* d, const std::string& path) {
-    fs::FSFile* f = d->cls->open_file(d, path, fs::kOpenRead, nullptr);
+    fs::FSFile* f = driver_open_file(d, path, fs::kOpenRead, nullptr);
     if (!f) return "<cannot open>";
     std::string out;
     char buf[8192];

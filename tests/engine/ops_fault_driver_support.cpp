@@ -1,4 +1,5 @@
 #include "engine/ops_fault_driver_support.h"
+#include "fs/driver_calls.h"
 
 namespace tp::test {
 
@@ -110,42 +111,42 @@ void w_release(FSDriver** slot) {
     delete st; // holds the class the record pointed to
 }
 int w_type_name(FSDriver* d, std::string* out) {
-    return in(d)->cls->type_name(in(d), out);
+    return driver_type_name(in(d), out);
 }
 int w_is_read_only(FSDriver* d) {
-    return in(d)->cls->is_read_only(in(d));
+    return driver_is_read_only(in(d));
 }
 int w_make_dir(FSDriver* d, const std::string& path, int64_t time) {
-    return in(d)->cls->make_dir(in(d), path, time);
+    return driver_make_dir(in(d), path, time);
 }
 int w_rename(FSDriver* d, const std::string& from, const std::string& to) {
     if (ws(d)->plan->refuse_rename) {
         errno = EACCES;
         return -1;
     }
-    return in(d)->cls->rename(in(d), from, to);
+    return driver_rename(in(d), from, to);
 }
 int w_remove(FSDriver* d, const std::string& path) {
     if (ws(d)->plan->refuse_remove) {
         errno = EPERM;
         return -1;
     }
-    return in(d)->cls->remove(in(d), path);
+    return driver_remove(in(d), path);
 }
 int w_stat_path(FSDriver* d, const std::string& path, FSEntry* out) {
-    return in(d)->cls->stat(in(d), path, out);
+    return driver_stat(in(d), path, out);
 }
 int w_set_attr(FSDriver* d, const std::string& path, uint32_t value) {
-    return in(d)->cls->set_attr ? in(d)->cls->set_attr(in(d), path, value) : (errno = ENOTSUP, -1);
+    return driver_set_attr(in(d), path, value);
 }
 int w_set_time(FSDriver* d, const std::string& path, int64_t time) {
-    return in(d)->cls->set_time(in(d), path, time);
+    return driver_set_time(in(d), path, time);
 }
 FSDir* w_open_dir(FSDriver* d, const std::string& path) {
-    return in(d)->cls->open_dir(in(d), path);
+    return driver_open_dir(in(d), path);
 }
 FSFile* w_open_file(FSDriver* d, const std::string& path, int mode, const FSEntry* entry) {
-    FSFile* inner = in(d)->cls->open_file(in(d), path, mode, entry);
+    FSFile* inner = driver_open_file(in(d), path, mode, entry);
     if (!inner) return nullptr;
     FSFile* f = file_new(d, &kWrapFileOps, path);
     f->state = new WrapFile{inner, ws(d)->plan};

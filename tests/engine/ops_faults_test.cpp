@@ -8,6 +8,7 @@
 
 #include "engine/ops_fault_driver_support.h"
 #include "fs/containers/container.h"
+#include "fs/driver_calls.h"
 #include "engine/ops_test_support.h"
 #include "ops/engine/operation.h"
 #include "ops/engine/transfer.h"
@@ -91,7 +92,7 @@ void run_trial(const Trial& t, const std::string& scratch, std::mt19937& rng) {
         r.names = top_names(files);
         r.source.assign(FSLocation{faulty_src, ""});
         if (same) {
-            faulty_src->cls->make_dir(faulty_src, "TARGET", kTimeAllOnes);
+            driver_make_dir(faulty_src, "TARGET", kTimeAllOnes);
             r.target.assign(FSLocation{faulty_src, "TARGET"});
         } else {
             r.target.assign(FSLocation{faulty_dst, ""});

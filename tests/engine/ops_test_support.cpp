@@ -7,6 +7,7 @@
 
 #include "engine/ops_fault_driver_support.h"
 #include "fs/classes.h"
+#include "fs/driver_calls.h"
 #include "fs/path_rules.h"
 
 namespace tp::test {
@@ -99,8 +100,8 @@ void put_files(FSDriver* d, const FileMap& files) {
         std::string folder;
         for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
             folder = path.substr(0, slash);
-            if (d->cls->stat(d, folder, nullptr) != 0) {
-                ASSERT_EQ(d->cls->make_dir(d, folder, 1000000000), 0) << folder;
+            if (driver_stat(d, folder, nullptr) != 0) {
+                ASSERT_EQ(driver_make_dir(d, folder, 1000000000), 0) << folder;
             }
         }
         FSEntry rec;
@@ -108,7 +109,7 @@ void put_files(FSDriver* d, const FileMap& files) {
         rec.mode = 0100644;
         rec.mtime = rec.atime = rec.ctime = 1000000000;
         rec.name = path.substr(path.find_last_of('/') + 1);
-        FSFile* f = d->cls->open_file(d, path, kOpenNew, &rec);
+        FSFile* f = driver_open_file(d, path, kOpenNew, &rec);
         ASSERT_TRUE(f) << path << ": " << strerror(errno);
         if (!content.empty()) {
             ASSERT_EQ(f->ops->write(f, content.data(), content.size()), (int64_t)content.size());
@@ -176,7 +177,7 @@ FSDriver* make_source(Kind kind, const FileMap& files, const std::string& scratc
 namespace {
 
 void read_folder(FSDriver* d, const std::string& folder, FileMap* out) {
-    FSDir* dir = d->cls->open_dir(d, folder);
+    FSDir* dir = driver_open_dir(d, folder);
     ASSERT_TRUE(dir) << folder << ": " << strerror(errno);
     FSEntry e;
     std::vector<FSEntry> entries;
@@ -190,7 +191,7 @@ void read_folder(FSDriver* d, const std::string& folder, FileMap* out) {
             read_folder(d, path, out);
             continue;
         }
-        FSFile* f = d->cls->open_file(d, path, kOpenRead, nullptr);
+        FSFile* f = driver_open_file(d, path, kOpenRead, nullptr);
         ASSERT_TRUE(f) << path;
         std::string content;
         char buf[4096];
@@ -215,7 +216,7 @@ FileMap read_all(FSDriver** driver, Kind kind, bool archive_may_fail) {
             // A tar that got no member is its end blocks alone, which the reader does not take
             // for an archive: it holds nothing.
             FSEntry e;
-            bool empty = host->cls->stat(host, file, &e) == 0 && e.size <= 10240;
+            bool empty = driver_stat(host, file, &e) == 0 && e.size <= 10240;
             driver_release(&host);
             if (empty) return {};
         }

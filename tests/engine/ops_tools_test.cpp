@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "fs/classes.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "ops/engine/base64.h"
 #include "ops/engine/checksum.h"
@@ -243,7 +244,7 @@ struct HostFixture : ::testing::Test {
     void SetUp() override { host = kHostClass.mount_path(nullptr, nullptr, dir.str(), kOpenProbe, {}); }
     void TearDown() override { driver_release(&host); }
     std::string checksum(const std::string& name, ChecksumKind kind) {
-        FSFile* f = host->cls->open_file(host, name, kOpenRead, nullptr);
+        FSFile* f = driver_open_file(host, name, kOpenRead, nullptr);
         std::string hex;
         EXPECT_TRUE(f);
         if (f) {

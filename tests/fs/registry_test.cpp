@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fs/classes.h"
+#include "fs/containers/detect.h"
+#include "fs/containers/string_file.h"
+#include "fs/fs_test_support.h"
+#include "support/test_env.h"
 
 using namespace tp::fs;
 
@@ -45,4 +49,55 @@ TEST(Registry, SharedStubsAnswerTheirValue) {
     errno = 0;
     EXPECT_EQ(fail(nullptr, "x", 0), -1);
     EXPECT_EQ(errno, ENOTSUP);
+}
+
+// A format the program does not know joins by its one row: detection finds its signature, its
+// type code leads to its class, and resolution opens its files as folders.
+TEST(Registry, ANewFormatJoinsByOneRow) {
+    // The test class of fs_test_support under a class record of its own.
+    static const FSDriverClass kCrateClass = [] {
+        FSDriverClass c = tp::test::kBoxClass;
+        c.name = "crate";
+        c.mount_file = [](FSFile* file) {
+            FSDriver* d = tp::test::kBoxClass.mount_file(file);
+            if (d) d->cls = &kCrateClass;
+            return d;
+        };
+        return c;
+    }();
+    static constexpr FSSignature kSignatures[] = {{0, "BOX1\n"}};
+    static constexpr FSType kCrate = static_cast<FSType>(100);
+    static constexpr FSType kTypes[] = {kCrate};
+    static const FSFormat kCrateFormat = {
+        .cls = &kCrateClass,
+        .setting_key = "crate",
+        .enabled_by_default = false, // the process-wide registry stays as it is
+        .signatures = kSignatures,
+        .types = kTypes,
+    };
+    static const int id = register_format(&kCrateFormat);
+
+    EXPECT_GT(id, kClassNone);
+    EXPECT_EQ(class_id_of(&kCrateClass), id);
+    EXPECT_EQ(&registry_row(id), &kCrateFormat);
+    EXPECT_EQ(class_of_type(kCrate), id);
+    EXPECT_FALSE(registry().contains(id));
+
+    FSRegistry reg;
+    registry_fill(
+        &reg, [](int class_id, void*) { return registry_row(class_id).setting_key == std::string("crate"); },
+        nullptr);
+    ASSERT_TRUE(reg.contains(id));
+    FSFile* f = tp::fs::test::string_file("BOX1\nreadme\n");
+    EXPECT_EQ(detect(f, reg), kCrate);
+    f->ops->close(f);
+
+    tp::test::TempDir dir;
+    tp::test::write_file(dir / "f.crate", "BOX1\ndocs/\ndocs/readme\n");
+    tp::test::ScopedRoot root;
+    FSResolved r;
+    ASSERT_EQ(resolve(&root.root, dir.str() + "/f.crate/docs", reg, &r), 0);
+    EXPECT_EQ(r.location.driver->cls, &kCrateClass);
+    EXPECT_EQ(r.location.folder, "docs");
+    location_release(&r.location);
 }

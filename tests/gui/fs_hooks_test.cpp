@@ -16,6 +16,7 @@
 #include "resources/xrc.h"
 #include "engine/options.h"
 #include "fs/cpm/dsk_image.h"
+#include "fs/driver_calls.h"
 #include "fs/fs.h"
 #include "gui/gui_test_support.h"
 #include "support/test_env.h"
@@ -46,7 +47,7 @@ std::string read_through(tp::fs::FSRoot* root, const std::string& path) {
     if (resolve(root, path, registry(), &r) != 0) return "<error>";
     const std::string inner = r.location.folder.empty() ? r.file_name : r.location.folder + "/" + r.file_name;
     std::string out = "<error>";
-    if (FSFile* f = r.location.driver->cls->open_file(r.location.driver, inner, kOpenRead, nullptr)) {
+    if (FSFile* f = driver_open_file(r.location.driver, inner, kOpenRead, nullptr)) {
         out.clear();
         char buf[4096];
         int64_t n;
@@ -134,7 +135,7 @@ TEST(FsHooks, ChangedDiskImageIsWrittenBackOnlyAfterYes) {
             });
             tp::fs::FSResolved r;
             ASSERT_EQ(tp::fs::resolve(&h.root, image.string() + "/", tp::fs::registry(), &r), 0);
-            tp::fs::FSFile* f = r.location.driver->cls->open_file(r.location.driver, "NEW.TXT", tp::fs::kOpenNew, nullptr);
+            tp::fs::FSFile* f = driver_open_file(r.location.driver, "NEW.TXT", tp::fs::kOpenNew, nullptr);
             ASSERT_NE(f, nullptr);
             ASSERT_EQ(f->ops->write(f, "new", 3), 3);
             ASSERT_EQ(tp::fs::file_close(&f), 0);

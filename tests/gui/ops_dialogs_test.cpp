@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "fs/classes.h"
+#include "fs/driver_calls.h"
 #include "fs/fs.h"
 #include "fs/fs_handles.h"
 #include "gui/gui_test_support.h"
@@ -220,14 +221,14 @@ TEST(OpsDialogs, LongCopiesOfTheDriversShowTheLightDialogOnlyAfterTheirDelay) {
     ASSERT_NE(mem, nullptr);
     const std::string content(64 * 1024, 'x');
     {
-        tp::fs::CFSFile out(mem->cls->open_file(mem, "big.bin", tp::fs::kOpenNew, nullptr));
+        tp::fs::CFSFile out(driver_open_file(mem, "big.bin", tp::fs::kOpenNew, nullptr));
         ASSERT_TRUE(out.is_open());
         ASSERT_EQ(out.get()->ops->write(out.get(), content.data(), content.size()),
                   static_cast<int64_t>(content.size()));
     }
     // The local copy of big.bin, slow until `release` answers true; its path goes to `local`.
     auto copy = [&](const std::function<bool()>& release, std::string* local) {
-        tp::fs::CFSFile in(mem->cls->open_file(mem, "big.bin", tp::fs::kOpenRead, nullptr));
+        tp::fs::CFSFile in(driver_open_file(mem, "big.bin", tp::fs::kOpenRead, nullptr));
         static tp::fs::FSFileOps slow;
         SlowCopy::plain = in.get()->ops;
         slow = *in.get()->ops;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "fs/driver_calls.h"
 #include "fs/path_rules.h"
 
 namespace tp::archive {
@@ -126,8 +127,8 @@ int ArchiveProgress::ask_extract(FSDriver* target, const std::string& target_pat
     if (!alive()) return 0;
     FSEntry te;
     FSEntry se;
-    if (target->cls->stat(target, target_path, &te) == 0) {
-        if (source_->cls->stat(source_, source_path, &se) != 0) {
+    if (driver_stat(target, target_path, &te) == 0) {
+        if (driver_stat(source_, source_path, &se) != 0) {
             se = FSEntry{};
             se.size = size;
         }

@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "fs/classes.h"
-#include "fs/containers/container.h"
 #include "fs/containers/zip.h"
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/iso/iso.h"
 #include "fs/path_rules.h"
@@ -40,12 +40,6 @@ std::string mount_argument(const FSDriverClass* cls, const CompressOptions& o) {
     if (cls == &kDskClass) return o.capacity == 1 ? "1" : "0";
     if (cls == &kWcxClass) return o.plugin;
     return {};
-}
-
-// Writes what a container being written still holds (its trailer) and answers whether it was
-// completed; the last release would do the same without telling.
-int finish(FSDriver* d) {
-    return d->cls->release == container_release ? container_finish(d) : 0;
 }
 
 bool cancelled(FSCopyParams* p) {
@@ -85,8 +79,7 @@ CompressResult compress_run(const CompressJob& job) {
     if (!compress_ok_enabled(job.type, selection, is_host(parent)) ||
         (innermost->pack && job.sources.size() != 1) || split_path(job.target_path).base.empty())
         return fail(CompressStatus::kInvalid, EINVAL, shown);
-    if (parent->cls->is_read_only && parent->cls->is_read_only(parent))
-        return fail(CompressStatus::kReadOnlyTarget, EROFS, shown);
+    if (driver_is_read_only(parent)) return fail(CompressStatus::kReadOnlyTarget, EROFS, shown);
 
     PasswordScope password(job.type == kCompressZip ? job.options.password : std::string());
 
@@ -112,16 +105,16 @@ CompressResult compress_run(const CompressJob& job) {
         if (!inner) {
             const int err = errno;
             driver_release(&outer);
-            holder->cls->remove(holder, path);
+            driver_remove(holder, path);
             return fail(CompressStatus::kCreateFailed, err, shown);
         }
     }
 
     FSDriver* archive = inner ? inner : outer;
     int rc = 0;
-    if (archive->cls->pack) {
+    if (driver_has(archive, FSSlot::kPack)) {
         const CompressSource& s = job.sources.front();
-        rc = archive->cls->pack(archive, s.driver, s.folder, s.list, job.params);
+        rc = driver_pack(archive, s.driver, s.folder, s.list, job.params);
     } else {
         for (const CompressSource& s : job.sources)
             if ((rc = copy_tree(archive, "", s.driver, s.folder, *s.list, job.params)) != 0) break;
@@ -132,19 +125,19 @@ CompressResult compress_run(const CompressJob& job) {
     // Inner first: its trailer goes into the outer container before that one is completed.
     int finished = 0;
     if (inner) {
-        if (finish(inner) != 0 && rc == 0) {
+        if (driver_finish(inner) != 0 && rc == 0) {
             finished = -1;
             err = errno;
         }
         driver_release(&inner);
     }
-    if (finish(outer) != 0 && rc == 0 && finished == 0) {
+    if (driver_finish(outer) != 0 && rc == 0 && finished == 0) {
         finished = -1;
         err = errno;
     }
     driver_release(&outer);
     if (rc != 0 || finished != 0) {
-        holder->cls->remove(holder, path);
+        driver_remove(holder, path);
         const CompressStatus status = rc == 0   ? CompressStatus::kCreateFailed
                                       : stopped ? CompressStatus::kCancelled
                                                 : CompressStatus::kCopyFailed;
@@ -156,7 +149,7 @@ CompressResult compress_run(const CompressJob& job) {
         const std::string program = host_local_path(parent, job.target_path);
         const int built = sfx_build(sfx_arguments(job.sfx, zip, program, job.sfx_intro_text),
                                     job.sfx_messages ? job.sfx_messages : stdout);
-        holder->cls->remove(holder, path);
+        driver_remove(holder, path);
         if (built != 0) return fail(CompressStatus::kCreateFailed, EIO, shown);
         driver_notify_change(parent, job.target_path); // the builder wrote past the driver
     }
@@ -166,7 +159,8 @@ CompressResult compress_run(const CompressJob& job) {
 }
 
 bool decompress_extracts_all(const DecompressJob& job) {
-    return job.source && !job.selection && job.source_folder.empty() && job.source->cls->extract_all;
+    return job.source && !job.selection && job.source_folder.empty() &&
+           driver_has(job.source, FSSlot::kExtractAll);
 }
 
 DecompressStatus decompress_run(const DecompressJob& job) {
@@ -176,13 +170,13 @@ DecompressStatus decompress_run(const DecompressJob& job) {
         errno = EINVAL;
         return DecompressStatus::kFailed;
     }
-    if (target->cls->is_read_only && target->cls->is_read_only(target)) {
+    if (driver_is_read_only(target)) {
         errno = EROFS;
         return DecompressStatus::kReadOnlyTarget;
     }
     int rc;
     if (decompress_extracts_all(job)) {
-        rc = source->cls->extract_all(source, target, job.target_folder, job.params);
+        rc = driver_extract_all(source, target, job.target_folder, job.params);
     } else {
         FSTreeList listed;
         const FSTreeList* list = job.selection;

@@ -269,6 +269,7 @@ const FSDriverClass kArjClass = {
     .extension = "arj",
     .separator = '/',
     .unix_mode = false,
+    .container_state = true,
     .mount_path = arj_mount_path,
     .release = container_release,
     .mount_file = arj_mount_file,
@@ -290,6 +291,22 @@ const FSDriverClass kArjClass = {
     .pack = nullptr,
     .list_items = nullptr,
     .open_file = arj_open_file,
+};
+
+namespace {
+constexpr FSSignature kArjSignatures[] = {{0, "\x60\xEA"}};
+constexpr FSType kArjTypes[] = {kTypeArj, kTypeArjTrial};
+} // namespace
+
+const FSFormat kArjFormat = {
+    .cls = &kArjClass,
+    .setting_key = "arj",
+    .enabled_by_default = true,
+    .signatures = kArjSignatures,
+    .probe = FSProbe::kLate, // an archive behind something else, such as a self-extracting program
+    .late_rank = 1,
+    .types = kArjTypes,
+    .late_type = kTypeArjTrial,
 };
 
 } // namespace tp::fs

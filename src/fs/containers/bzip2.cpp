@@ -184,6 +184,7 @@ const FSDriverClass kBzipClass = {
     .extension = "bz2",
     .separator = '/',
     .unix_mode = false,
+    .container_state = true,
     .mount_path = bzip2_mount_path,
     .release = container_release,
     .mount_file = bzip2_mount_file,
@@ -205,6 +206,19 @@ const FSDriverClass kBzipClass = {
     .pack = nullptr,
     .list_items = nullptr,
     .open_file = single_member_open_file,
+};
+
+namespace {
+constexpr FSSignature kBzipSignatures[] = {{0, "BZh"}};
+constexpr FSType kBzipTypes[] = {kTypeBzip2};
+} // namespace
+
+const FSFormat kBzipFormat = {
+    .cls = &kBzipClass,
+    .setting_key = "bz2",
+    .enabled_by_default = true,
+    .signatures = kBzipSignatures,
+    .types = kBzipTypes,
 };
 
 } // namespace tp::fs

@@ -33,4 +33,17 @@ FSDriver* cab_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
 const FSDriverClass kCabClass =
     library_class("cab", kCapContainer | kCapStreamWriter | kCapFolders, cab_mount_path, cab_mount_file);
 
+namespace {
+constexpr FSSignature kCabSignatures[] = {{0, "MSCF"}};
+constexpr FSType kCabTypes[] = {kTypeCab};
+} // namespace
+
+const FSFormat kCabFormat = {
+    .cls = &kCabClass,
+    .setting_key = "cab",
+    .enabled_by_default = true,
+    .signatures = kCabSignatures,
+    .types = kCabTypes,
+};
+
 } // namespace tp::fs

@@ -2,33 +2,13 @@
 
 #include "fs/cpm/amsdos.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace tp::fs {
 
 namespace {
-
-struct Signature {
-    int class_id;
-    FSType type;
-    int64_t offset;
-    const char* magic; // its length is its string length
-};
-
-// Tested in this order; the offset-0 rows in the first pass, the others in the second.
-const Signature kSignatures[] = {
-    {kClassDsk, kTypeDsk, 0, "MV - CPC"},
-    {kClassDsk, kTypeDsk, 0, "EXTENDED"},
-    {kClassZip, kTypeZip, 0, "PK"},
-    {kClassArj, kTypeArj, 0, "\x60\xEA"},
-    {kClassGzip, kTypeGzip, 0, "\x1F\x8B"},
-    {kClassBzip, kTypeBzip2, 0, "BZh"},
-    {kClassIso, kTypeIso, 0x8001, "CD001"},
-    {kClassCab, kTypeCab, 0, "MSCF"},
-    {kClassRar, kTypeRar, 0, "Rar!"},
-    {kClassWinss, kTypeCompound, 0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"},
-};
 
 size_t read_at(FSFile* f, int64_t offset, void* buf, size_t n) {
     if (f->ops->seek(f, offset, kSeekSet) != 0) return 0;
@@ -41,17 +21,20 @@ size_t read_at(FSFile* f, int64_t offset, void* buf, size_t n) {
     return got;
 }
 
-// A signature row is tested when its class is registered. The compound-file row also serves the
-// msi class: installer databases are compound files, and they open as folders (through msi) when
-// winss is off, as it is by default.
-bool row_active(const Signature& s, const FSRegistry& reg) {
-    return reg.contains(s.class_id) || (s.type == kTypeCompound && reg.contains(kClassMsi));
+// The registered formats in list order.
+std::vector<const FSFormat*> formats_of(const FSRegistry& reg) {
+    std::vector<const FSFormat*> out;
+    out.reserve(reg.classes.size());
+    for (const FSDriverClass* cls : reg.classes) {
+        const int id = class_id_of(cls);
+        if (id != kClassNone) out.push_back(&registry_row(id));
+    }
+    return out;
 }
 
-// Mounts the file with the class and undoes the mount at once.
-bool trial_mount(FSFile* f, int class_id, const FSRegistry& reg) {
-    if (!reg.contains(class_id)) return false;
-    const FSDriverClass* cls = registry_row(class_id).cls;
+// Mounts the file with the format's class and undoes the mount at once.
+bool trial_mount(FSFile* f, const FSFormat& format) {
+    const FSDriverClass* cls = format.cls;
     if (!cls->mount_file || !cls->unmount || !cls->release) return false;
     if (f->ops->seek(f, 0, kSeekSet) != 0) return false;
     FSDriver* d = cls->mount_file(f);
@@ -61,46 +44,72 @@ bool trial_mount(FSFile* f, int class_id, const FSRegistry& reg) {
     return true;
 }
 
-// The two signature passes: the offset-0 rows on the first 8 bytes, then the others.
-int signature_steps(FSFile* f, const FSRegistry& reg) {
-    unsigned char head[8];
+bool same_signature(const FSSignature& a, const FSSignature& b) {
+    return a.offset == b.offset && a.magic == b.magic;
+}
+
+bool carries(const FSFormat& format, const FSSignature& s) {
+    for (const FSSignature& own : format.signatures)
+        if (same_signature(own, s)) return true;
+    return false;
+}
+
+// The bytes read once at the start: the offset-0 signatures up to this length are compared
+// with them, when the file has that many.
+constexpr size_t kHead = 8;
+
+bool in_head(const FSSignature& s) {
+    return s.offset == 0 && s.magic.size() <= kHead;
+}
+
+// The first signature the file carries: the short offset-0 ones first, then the others, each
+// pass over the formats in list order. nullptr when none.
+const FSSignature* find_signature(FSFile* f, const std::vector<const FSFormat*>& formats) {
+    unsigned char head[kHead];
     if (read_at(f, 0, head, sizeof head) == sizeof head) {
-        for (const Signature& s : kSignatures) {
-            if (s.offset != 0 || !row_active(s, reg)) continue;
-            if (std::memcmp(head, s.magic, std::strlen(s.magic)) == 0) return s.type;
+        for (const FSFormat* format : formats)
+            for (const FSSignature& s : format->signatures)
+                if (in_head(s) && std::memcmp(head, s.magic.data(), s.magic.size()) == 0) return &s;
+    }
+    std::vector<unsigned char> buf;
+    for (const FSFormat* format : formats)
+        for (const FSSignature& s : format->signatures) {
+            if (in_head(s)) continue;
+            buf.resize(s.magic.size());
+            if (read_at(f, s.offset, buf.data(), buf.size()) == buf.size() &&
+                std::memcmp(buf.data(), s.magic.data(), buf.size()) == 0)
+                return &s;
         }
-    }
-    for (const Signature& s : kSignatures) {
-        if (s.offset == 0 || !row_active(s, reg)) continue;
-        const size_t n = std::strlen(s.magic);
-        unsigned char buf[16];
-        if (read_at(f, s.offset, buf, n) == n && std::memcmp(buf, s.magic, n) == 0) return s.type;
-    }
-    return kTypeUnknown;
+    return nullptr;
+}
+
+FSType first_type(const FSFormat& format) {
+    return format.types.empty() ? kTypeUnknown : format.types.front();
 }
 
 FSType detect_steps(FSFile* f, const FSRegistry& reg) {
-    if (trial_mount(f, kClassTar, reg)) return kTypeTar;
+    const std::vector<const FSFormat*> formats = formats_of(reg);
+    for (const FSFormat* format : formats)
+        if (format->probe == FSProbe::kFirst && trial_mount(f, *format)) return first_type(*format);
 
-    int type = signature_steps(f, reg);
-    if (type == kTypeUnknown && trial_mount(f, kClassWcx, reg)) {
-        unsigned char mz[2];
-        return read_at(f, 0, mz, 2) == 2 && mz[0] == 'M' && mz[1] == 'Z' ? kTypePluginMz : kTypePlugin;
-    }
-    if (type == kTypeCompound) {
-        if (trial_mount(f, kClassMsi, reg)) return kTypeMsi;
-        if (reg.contains(kClassWinss)) return kTypeCompound;
-        type = kTypeUnknown; // a compound file that no registered class opens
+    const FSSignature* signature = find_signature(f, formats);
+    bool late_trials = true;
+    if (!signature) {
+        for (const FSFormat* format : formats) {
+            if (format->probe != FSProbe::kUnsigned || !trial_mount(f, *format)) continue;
+            return format->probe_type ? format->probe_type(f) : first_type(*format);
+        }
+    } else {
+        // Every format that carries the signature, until one takes the file.
+        for (const FSFormat* format : formats) {
+            if (!carries(*format, *signature)) continue;
+            if (format->check == FSSignatureCheck::kEnough || trial_mount(f, *format))
+                return first_type(*format);
+            if (format->check == FSSignatureCheck::kMountOnly) late_trials = false;
+        }
     }
 
-    bool go_on = true;
-    if (type == kTypeZip && !trial_mount(f, kClassZip, reg)) {
-        type = kTypeUnknown;
-        go_on = false;
-    }
-    if (type != kTypeUnknown) return static_cast<FSType>(type);
-
-    if (go_on) {
+    if (late_trials) {
         unsigned char header[128];
         if (read_at(f, 0, header, sizeof header) == sizeof header) {
             const int t = cpm::amsdos_header_type(header, sizeof header);
@@ -110,9 +119,13 @@ FSType detect_steps(FSFile* f, const FSRegistry& reg) {
         std::vector<unsigned char> rom(16384);
         if (read_at(f, 0, rom.data(), rom.size()) == rom.size() && is_rom_header(rom.data(), rom.size()))
             return kTypeRom;
-        if (trial_mount(f, kClassArj, reg)) return kTypeArjTrial;
-        if (trial_mount(f, kClassRar, reg)) return kTypeRarTrial;
-        if (trial_mount(f, kClassZip, reg)) return kTypeZipTrial;
+        std::vector<const FSFormat*> late;
+        for (const FSFormat* format : formats)
+            if (format->probe == FSProbe::kLate) late.push_back(format);
+        std::stable_sort(late.begin(), late.end(),
+                         [](const FSFormat* a, const FSFormat* b) { return a->late_rank < b->late_rank; });
+        for (const FSFormat* format : late)
+            if (trial_mount(f, *format)) return format->late_type;
     }
 
     unsigned char start[28];
@@ -136,16 +149,27 @@ FSType detect(FSFile* file, const FSRegistry& reg) {
 }
 
 FSType signature_type(FSFile* file, const FSRegistry& reg) {
-    const int t = signature_steps(file, reg);
+    const FSSignature* signature = find_signature(file, formats_of(reg));
     file->ops->seek(file, 0, kSeekSet);
-    return static_cast<FSType>(t);
+    if (!signature) return kTypeUnknown;
+    // The code the signature names alone, whether or not that format is registered itself (a
+    // compound file is one, registered or not); else that of the first format carrying it.
+    FSType first = kTypeUnknown;
+    for (int id : class_ids()) {
+        const FSFormat& format = registry_row(id);
+        if (!carries(format, *signature)) continue;
+        if (format.check == FSSignatureCheck::kEnough) return first_type(format);
+        if (first == kTypeUnknown) first = first_type(format);
+    }
+    return first;
 }
 
 int class_of_type(int type) {
-    static const int kClasses[] = {kClassZip, kClassZip, kClassArj, kClassArj, kClassGzip, kClassBzip,
-                                   kClassIso, kClassTar, kClassDsk, kClassCab, kClassMsi,  kClassWinss,
-                                   kClassWcx, kClassWcx, kClassRar, kClassRar};
-    return type >= 0 && type <= kTypeRarTrial ? kClasses[type] : kClassNone;
+    if (type < 0) return kClassNone;
+    for (int id : class_ids())
+        for (FSType t : registry_row(id).types)
+            if (t == type) return id;
+    return kClassNone;
 }
 
 bool is_rom_header(const unsigned char* d, size_t size) {

@@ -254,6 +254,7 @@ const FSDriverClass kGzipClass = {
     .extension = "gz",
     .separator = '/',
     .unix_mode = false,
+    .container_state = true,
     .mount_path = gzip_mount_path,
     .release = container_release,
     .mount_file = gzip_mount_file,
@@ -275,6 +276,19 @@ const FSDriverClass kGzipClass = {
     .pack = nullptr,
     .list_items = nullptr,
     .open_file = single_member_open_file,
+};
+
+namespace {
+constexpr FSSignature kGzipSignatures[] = {{0, "\x1F\x8B"}};
+constexpr FSType kGzipTypes[] = {kTypeGzip};
+} // namespace
+
+const FSFormat kGzipFormat = {
+    .cls = &kGzipClass,
+    .setting_key = "gz",
+    .enabled_by_default = true,
+    .signatures = kGzipSignatures,
+    .types = kGzipTypes,
 };
 
 } // namespace tp::fs

@@ -80,8 +80,12 @@ constexpr FSDriverClass library_class(const char* name, uint32_t capabilities,
                                       FSDriver* (*mount_path)(FSRoot*, FSDriver*, const std::string&, int,
                                                               const std::string&),
                                       FSDriver* (*mount_file)(FSFile*)) {
-    FSDriverClass c{
-        .capabilities = capabilities, .name = name, .extension = name, .separator = '/', .unix_mode = false};
+    FSDriverClass c{.capabilities = capabilities,
+                    .name = name,
+                    .extension = name,
+                    .separator = '/',
+                    .unix_mode = false,
+                    .container_state = true};
     c.mount_path = mount_path;
     c.release = container_release;
     c.mount_file = mount_file;

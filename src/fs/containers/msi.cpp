@@ -43,4 +43,19 @@ FSDriver* msi_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
 const FSDriverClass kMsiClass =
     library_class("msi", kCapContainer | kCapFolders, msi_mount_path, msi_mount_file);
 
+namespace {
+constexpr FSSignature kMsiSignatures[] = {kCompoundFileSignature};
+constexpr FSType kMsiTypes[] = {kTypeMsi};
+} // namespace
+
+const FSFormat kMsiFormat = {
+    .cls = &kMsiClass,
+    .setting_key = "msi",
+    .enabled_by_default = true,
+    .signatures = kMsiSignatures,
+    // every compound file carries the signature: an installer database is one that msi opens
+    .check = FSSignatureCheck::kMount,
+    .types = kMsiTypes,
+};
+
 } // namespace tp::fs

@@ -41,4 +41,20 @@ FSDriver* rar_mount_path(FSRoot*, FSDriver* parent, const std::string& path, int
 const FSDriverClass kRarClass =
     library_class("rar", kCapContainer | kCapStreamWriter | kCapFolders, rar_mount_path, rar_mount_file);
 
+namespace {
+constexpr FSSignature kRarSignatures[] = {{0, "Rar!"}};
+constexpr FSType kRarTypes[] = {kTypeRar, kTypeRarTrial};
+} // namespace
+
+const FSFormat kRarFormat = {
+    .cls = &kRarClass,
+    .setting_key = "rar",
+    .enabled_by_default = true,
+    .signatures = kRarSignatures,
+    .probe = FSProbe::kLate, // an archive behind something else, such as a self-extracting program
+    .late_rank = 2,
+    .types = kRarTypes,
+    .late_type = kTypeRarTrial,
+};
+
 } // namespace tp::fs

@@ -444,6 +444,7 @@ const FSDriverClass kTarClass = {
     .extension = "tar",
     .separator = '/',
     .unix_mode = true,
+    .container_state = true,
     .mount_path = tar_mount_path,
     .release = container_release,
     .mount_file = tar_mount_file,
@@ -463,6 +464,18 @@ const FSDriverClass kTarClass = {
     .free_space = container_free_space,
     .extract_all = container_extract_all,
     .open_file = tar_open_file,
+};
+
+namespace {
+constexpr FSType kTarTypes[] = {kTypeTar};
+} // namespace
+
+const FSFormat kTarFormat = {
+    .cls = &kTarClass,
+    .setting_key = "tar",
+    .enabled_by_default = true,
+    .probe = FSProbe::kFirst, // tar has no magic bytes at a fixed place
+    .types = kTarTypes,
 };
 
 } // namespace tp::fs

@@ -223,4 +223,25 @@ const FSDriverClass kWcxClass = [] {
     return c;
 }();
 
+namespace {
+constexpr FSType kWcxTypes[] = {kTypePlugin, kTypePluginMz};
+
+// A plug-in archive that is also a program (a self-extracting one) has its own code.
+FSType plugin_type(FSFile* f) {
+    unsigned char mz[2];
+    return f->ops->seek(f, 0, kSeekSet) == 0 && f->ops->read(f, mz, 2) == 2 && mz[0] == 'M' && mz[1] == 'Z'
+               ? kTypePluginMz
+               : kTypePlugin;
+}
+} // namespace
+
+const FSFormat kWcxFormat = {
+    .cls = &kWcxClass,
+    .setting_key = "wcx",
+    .enabled_by_default = true,
+    .probe = FSProbe::kUnsigned, // a plug-in's formats are not known here
+    .types = kWcxTypes,
+    .probe_type = plugin_type,
+};
+
 } // namespace tp::fs

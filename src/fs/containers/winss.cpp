@@ -28,4 +28,17 @@ FSDriver* winss_mount_path(FSRoot*, FSDriver* parent, const std::string& path, i
 const FSDriverClass kWinssClass =
     library_class("winss", kCapContainer | kCapFolders, winss_mount_path, winss_mount_file);
 
+namespace {
+constexpr FSSignature kWinssSignatures[] = {kCompoundFileSignature};
+constexpr FSType kWinssTypes[] = {kTypeCompound};
+} // namespace
+
+const FSFormat kWinssFormat = {
+    .cls = &kWinssClass,
+    .setting_key = "winss",
+    .enabled_by_default = false,
+    .signatures = kWinssSignatures,
+    .types = kWinssTypes,
+};
+
 } // namespace tp::fs

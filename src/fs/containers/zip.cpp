@@ -833,6 +833,7 @@ const FSDriverClass kZipClass = {
     .extension = "zip",
     .separator = '/',
     .unix_mode = false,
+    .container_state = true,
     .mount_path = zip_mount_path,
     .release = container_release,
     .mount_file = zip_mount_file,
@@ -854,6 +855,25 @@ const FSDriverClass kZipClass = {
     .pack = nullptr,
     .list_items = zip_list_items,
     .open_file = zip_open_file,
+};
+
+namespace {
+constexpr FSSignature kZipSignatures[] = {{0, "PK"}};
+constexpr FSType kZipTypes[] = {kTypeZip, kTypeZipTrial};
+} // namespace
+
+const FSFormat kZipFormat = {
+    .cls = &kZipClass,
+    .setting_key = "zip",
+    .enabled_by_default = true,
+    .signatures = kZipSignatures,
+    // "PK" that zip cannot open is a damaged zip, not some other archive
+    .check = FSSignatureCheck::kMountOnly,
+    // a zip behind something else (a self-extracting program), after arj and rar
+    .probe = FSProbe::kLate,
+    .late_rank = 3,
+    .types = kZipTypes,
+    .late_type = kTypeZipTrial,
 };
 
 } // namespace tp::fs

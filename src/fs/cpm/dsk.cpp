@@ -550,6 +550,7 @@ const FSDriverClass kDskClass = {
     .extension = "dsk",
     .separator = '/',
     .unix_mode = false,
+    .container_state = true,
     .mount_path = dsk_mount_path,
     .release = container_release,
     .mount_file = dsk_mount_file,
@@ -568,6 +569,19 @@ const FSDriverClass kDskClass = {
     .volume_label = kStubFail,
     .free_space = dsk_free_space,
     .open_file = dsk_open_file,
+};
+
+namespace {
+constexpr FSSignature kDskSignatures[] = {{0, "MV - CPC"}, {0, "EXTENDED"}};
+constexpr FSType kDskTypes[] = {kTypeDsk};
+} // namespace
+
+const FSFormat kDskFormat = {
+    .cls = &kDskClass,
+    .setting_key = "dsk",
+    .enabled_by_default = true,
+    .signatures = kDskSignatures,
+    .types = kDskTypes,
 };
 
 } // namespace tp::fs

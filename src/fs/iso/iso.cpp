@@ -430,6 +430,7 @@ const FSDriverClass kIsoClass = {
     .extension = "iso",
     .separator = '/',
     .unix_mode = false,
+    .container_state = true,
     .mount_path = iso_mount_path,
     .release = container_release,
     .mount_file = iso_mount_file,
@@ -451,6 +452,19 @@ const FSDriverClass kIsoClass = {
     .pack = iso_pack,
     .list_items = nullptr,
     .open_file = iso_open_file,
+};
+
+namespace {
+constexpr FSSignature kIsoSignatures[] = {{0x8001, "CD001"}};
+constexpr FSType kIsoTypes[] = {kTypeIso};
+} // namespace
+
+const FSFormat kIsoFormat = {
+    .cls = &kIsoClass,
+    .setting_key = "iso",
+    .enabled_by_default = true,
+    .signatures = kIsoSignatures,
+    .types = kIsoTypes,
 };
 
 } // namespace tp::fs

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "fs/driver_calls.h"
 #include "ops/engine/base64.h"
 
 namespace tp::ops {
@@ -74,7 +75,7 @@ int convert_file(FSDriver* d, const std::string& path, Conversion kind, size_t b
     std::string target = path + conversion_extension(kind);
     if (new_path) *new_path = target;
     FSEntry src;
-    if (d->cls->stat(d, path, &src) != 0) return -1;
+    if (driver_stat(d, path, &src) != 0) return -1;
     if (src.is_directory()) {
         errno = EISDIR;
         return -1;
@@ -85,12 +86,12 @@ int convert_file(FSDriver* d, const std::string& path, Conversion kind, size_t b
         if (copy_file(d, d, target, path, nullptr, &params) == 1) return 0;
         return -1;
     }
-    FSFile* in = d->cls->open_file(d, path, kOpenRead, nullptr);
+    FSFile* in = driver_open_file(d, path, kOpenRead, nullptr);
     if (!in) return -1;
     FSEntry rec = src;
     rec.name = base_name(target);
     rec.size = 0;
-    FSFile* out = d->cls->open_file(d, target, kOpenNew, &rec);
+    FSFile* out = driver_open_file(d, target, kOpenNew, &rec);
     if (!out) {
         int saved = errno;
         file_close(&in);
@@ -142,7 +143,7 @@ int convert_file(FSDriver* d, const std::string& path, Conversion kind, size_t b
         saved = errno;
     }
     if (!ok) {
-        d->cls->remove(d, target);
+        driver_remove(d, target);
         errno = saved;
         return -1;
     }

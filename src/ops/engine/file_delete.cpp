@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -30,7 +31,7 @@ int sync_host_file(FSDriver* d, const std::string& path) {
 }
 
 int wipe_pass(FSDriver* d, const std::string& path, unsigned char fill, bool random) {
-    FSFile* f = d->cls->open_file(d, path, kOpenUpdate, nullptr);
+    FSFile* f = driver_open_file(d, path, kOpenUpdate, nullptr);
     if (!f) return -1;
     int rc = fill_file(f, fill, random);
     int saved = errno;
@@ -68,8 +69,8 @@ class Deleter {
             ++result.skipped;
             return 0;
         }
-        if (e.is_read_only() && !e.is_symlink() && d_->cls->set_attr)
-            d_->cls->set_attr(d_, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
+        if (e.is_read_only() && !e.is_symlink() && driver_has(d_, FSSlot::kSetAttr))
+            driver_set_attr(d_, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
         if (erase(path, e) == 0) {
             ++result.deleted;
             return 0;
@@ -115,12 +116,12 @@ class Deleter {
     }
 
     int erase(const std::string& path, const FSEntry& e) {
-        if (e.is_directory() || e.is_symlink()) return d_->cls->remove(d_, path);
+        if (e.is_directory() || e.is_symlink()) return driver_remove(d_, path);
         switch (method_) {
         case DeleteMethod::Trash:
-            return is_host(d_) ? host_remove_to_trash(d_, path) : d_->cls->remove(d_, path);
+            return is_host(d_) ? host_remove_to_trash(d_, path) : driver_remove(d_, path);
         case DeleteMethod::Quick:
-            return d_->cls->remove(d_, path);
+            return driver_remove(d_, path);
         case DeleteMethod::Wipe:
         case DeleteMethod::WipeExtra:
             return wipe_file(d_, path, method_);
@@ -145,7 +146,7 @@ int wipe_file(FSDriver* d, const std::string& path, DeleteMethod method) {
     if (method == DeleteMethod::WipeExtra &&
         (wipe_pass(d, path, 0xFF, false) != 0 || wipe_pass(d, path, 0x00, true) != 0))
         return -1;
-    return d->cls->remove(d, path);
+    return driver_remove(d, path);
 }
 
 DeleteResult run_delete(FSDriver* d, const std::string& folder, const FSTreeList& list, DeleteMethod method,

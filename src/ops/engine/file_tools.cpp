@@ -11,6 +11,7 @@
 #include <climits>
 #include <memory>
 
+#include "fs/driver_calls.h"
 #include "fs/path_rules.h"
 
 namespace tp::ops {
@@ -36,8 +37,8 @@ int make_folder_path(FSDriver* d, const std::string& folder, const std::string& 
         return -1;
     }
     if (first) *first = parts.front();
-    if (!d->cls->make_dir) {
-        errno = ENOTSUP;
+    if (!driver_has(d, FSSlot::kMakeDir)) {
+        errno = ENOTSUP; // even when every folder of the path exists already
         return -1;
     }
     std::string path = folder;
@@ -45,14 +46,14 @@ int make_folder_path(FSDriver* d, const std::string& folder, const std::string& 
     for (const std::string& name : parts) {
         path = join_path(path, name, '/');
         FSEntry e;
-        if (d->cls->stat(d, path, &e) == 0) {
+        if (driver_stat(d, path, &e) == 0) {
             if (!e.opens_as_folder()) {
                 errno = ENOTDIR;
                 return -1;
             }
             continue;
         }
-        if (d->cls->make_dir(d, path, time) != 0) return -1;
+        if (driver_make_dir(d, path, time) != 0) return -1;
         made = true;
     }
     if (!made) {
@@ -85,26 +86,22 @@ std::string name_in_case(const std::string& name, bool upper) {
 int change_name_case(FSDriver* d, const std::string& folder, const std::string& name, bool upper) {
     std::string renamed = name_in_case(name, upper);
     if (renamed == name) return 1;
-    if (!d->cls->rename) {
-        errno = ENOTSUP;
-        return -1;
-    }
     std::string from = join_path(folder, name, '/'), to = join_path(folder, renamed, '/');
-    if (d->cls->rename(d, from, to) == 0) return 0;
+    if (driver_rename(d, from, to) == 0) return 0;
     if (errno != EEXIST) return -1;
     // The new name may be the same entry on a volume that ignores case: only then is it safe to
     // go through a temporary name.
     FSEntry a, b;
-    if (d->cls->stat(d, from, &a) != 0 || d->cls->stat(d, to, &b) != 0 || !a.unix_layout || a.inode == 0 ||
+    if (driver_stat(d, from, &a) != 0 || driver_stat(d, to, &b) != 0 || !a.unix_layout || a.inode == 0 ||
         a.inode != b.inode || a.device != b.device) {
         errno = EEXIST;
         return -1;
     }
     std::string temp = from + ".~tpcase";
-    if (d->cls->rename(d, from, temp) != 0) return -1;
-    if (d->cls->rename(d, temp, to) == 0) return 0;
+    if (driver_rename(d, from, temp) != 0) return -1;
+    if (driver_rename(d, temp, to) == 0) return 0;
     int saved = errno;
-    d->cls->rename(d, temp, from);
+    driver_rename(d, temp, from);
     errno = saved;
     return -1;
 }
@@ -157,7 +154,7 @@ int set_file_length(FSDriver* d, const std::string& path, int64_t length) {
         errno = EINVAL;
         return -1;
     }
-    FSFile* f = d->cls->open_file(d, path, kOpenUpdate, nullptr);
+    FSFile* f = driver_open_file(d, path, kOpenUpdate, nullptr);
     if (!f) return -1;
     return close_after(&f, resize(f, length));
 }
@@ -167,12 +164,12 @@ int make_zero_file(FSDriver* d, const std::string& path, int64_t size) {
         errno = EINVAL;
         return -1;
     }
-    FSFile* f = d->cls->open_file(d, path, kOpenNew, nullptr);
+    FSFile* f = driver_open_file(d, path, kOpenNew, nullptr);
     if (!f) return -1;
     int rc = size > 0 ? resize(f, size) : 0;
     if (close_after(&f, rc) == 0) return 0;
     int saved = errno;
-    d->cls->remove(d, path);
+    driver_remove(d, path);
     errno = saved;
     return -1;
 }

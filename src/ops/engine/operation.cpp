@@ -1,5 +1,6 @@
 #include "ops/engine/operation.h"
 
+#include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -80,7 +81,7 @@ bool move_is_rename(const OperationRecord& record) {
     if (!is_host(s)) return true;
     // One host root spans every mounted volume: rename works only inside one of them.
     FSEntry a, b;
-    if (s->cls->stat(s, record.source.folder(), &a) != 0 || t->cls->stat(t, record.target.folder(), &b) != 0)
+    if (driver_stat(s, record.source.folder(), &a) != 0 || driver_stat(t, record.target.folder(), &b) != 0)
         return false;
     return a.device == b.device;
 }
@@ -99,7 +100,8 @@ TargetCheck check_target(const OperationRecord& record) {
     for (const std::string& name : record.names) {
         std::string source = text_of(s, join_path(record.source.folder(), name, '/'));
         FSEntry e;
-        bool folder = s->cls->stat(s, join_path(record.source.folder(), name, '/'), &e) == 0 && e.is_directory();
+        bool folder =
+            driver_stat(s, join_path(record.source.folder(), name, '/'), &e) == 0 && e.is_directory();
         // A folder copied into itself (or below itself) would never end; the same path typed as
         // the copy's name is a copy onto itself.
         bool same_named = target == source && !record.target_name.empty();

@@ -10,6 +10,7 @@
 
 #include "fs/classes.h"
 #include "fs/cpm/dsk.h"
+#include "fs/driver_calls.h"
 #include "fs/path_rules.h"
 #include "ops/engine/rename_mask.h"
 
@@ -27,13 +28,13 @@ std::string last_component(const std::string& path) {
 }
 
 bool read_only_driver(FSDriver* d) {
-    return d->cls->is_read_only && d->cls->is_read_only(d) != 0;
+    return driver_is_read_only(d);
 }
 
 // Gives a read-only entry its owner's write permission back (or clears the Windows attributes).
 void make_writable(FSDriver* d, const std::string& path, const FSEntry& e) {
-    if (!d->cls->set_attr || e.is_symlink() || !e.is_read_only()) return;
-    d->cls->set_attr(d, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
+    if (!driver_has(d, FSSlot::kSetAttr) || e.is_symlink() || !e.is_read_only()) return;
+    driver_set_attr(d, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
 }
 
 enum class Step { Next, Stop };
@@ -149,7 +150,8 @@ void Transfer::set_up_params(bool move) {
         params_.folder_done_source = [](FSDriver* source, const std::string& path, void* user) {
             // A folder that still holds skipped or failed entries stays where it is.
             if (of(user)->commit_first_) of(user)->result_.pending_removals.push_back(path);
-            else source->cls->remove(source, path);
+            else
+                driver_remove(source, path);
             return 1;
         };
     }
@@ -188,11 +190,11 @@ bool Transfer::ask_failure(const std::string& source_shown, int error) {
 }
 
 int Transfer::remove_moved_file(FSDriver* d, const std::string& path) {
-    if (d->cls->remove(d, path) == 0) return 1;
+    if (driver_remove(d, path) == 0) return 1;
     FSEntry e;
-    if (d->cls->stat(d, path, &e) == 0 && e.is_read_only()) {
+    if (driver_stat(d, path, &e) == 0 && e.is_read_only()) {
         make_writable(d, path, e);
-        if (d->cls->remove(d, path) == 0) return 1;
+        if (driver_remove(d, path) == 0) return 1;
     }
     int error = errno;
     meter_.pause();
@@ -204,14 +206,15 @@ int Transfer::remove_moved_file(FSDriver* d, const std::string& path) {
 }
 
 TransferResult Transfer::rename_single() {
-    if (rec_.names.size() != 1 || rec_.target_name.empty() || !same_root(src_, dst_) || !src_->cls->rename) {
+    if (rec_.names.size() != 1 || rec_.target_name.empty() || !same_root(src_, dst_) ||
+        !driver_has(src_, FSSlot::kRename)) {
         errno = EINVAL;
         result_.end = TransferEnd::Failed;
         return result_;
     }
     std::string from = join_path(rec_.source.folder(), rec_.names.front(), '/');
     std::string to = target_base(rec_);
-    if (src_->cls->rename(src_, from, to) != 0) {
+    if (driver_rename(src_, from, to) != 0) {
         result_.end = TransferEnd::Failed;
         return result_;
     }
@@ -221,7 +224,7 @@ TransferResult Transfer::rename_single() {
 }
 
 TransferResult Transfer::rename_by_mask() {
-    if (!src_->cls->rename) {
+    if (!driver_has(src_, FSSlot::kRename)) {
         errno = ENOTSUP;
         result_.end = TransferEnd::Failed;
         return result_;
@@ -232,7 +235,7 @@ TransferResult Transfer::rename_by_mask() {
         std::string from = join_path(rec_.source.folder(), name, '/');
         std::string to = join_path(rec_.source.folder(), renamed, '/');
         h_.file_begin(shown(src_, from), shown(src_, to), 0);
-        if (src_->cls->rename(src_, from, to) != 0) {
+        if (driver_rename(src_, from, to) != 0) {
             result_.end = TransferEnd::Failed;
             return result_;
         }
@@ -319,7 +322,7 @@ Step Transfer::stage_file(const std::string& sp, const std::string& tp, const FS
             pulled = 0;
         }
     }
-    stage_->cls->remove(stage_, scratch);
+    driver_remove(stage_, scratch);
     if (pulled != 1) {
         meter_.end_file_short();
         if (error == ECANCELED || !alive()) {
@@ -337,7 +340,7 @@ Step Transfer::stage_file(const std::string& sp, const std::string& tp, const FS
 Step Transfer::copy_staged(const std::string& sp, const std::string& tp, const FSTreeList& list, int index) {
     const FSTreeNode& node = list[static_cast<size_t>(index)];
     if (!node.entry.is_directory()) return stage_file(sp, tp, node.entry);
-    if (dst_->cls->make_dir(dst_, tp, node.entry.mtime > 0 ? node.entry.mtime : kTimeAllOnes) != 0 &&
+    if (driver_make_dir(dst_, tp, node.entry.mtime > 0 ? node.entry.mtime : kTimeAllOnes) != 0 &&
         errno != EEXIST) {
         ++result_.files_failed;
         return ask_failure(shown(src_, sp), errno) ? Step::Next : Step::Stop;
@@ -355,7 +358,7 @@ Step Transfer::copy_staged(const std::string& sp, const std::string& tp, const F
 // the rename (the layer's rename never replaces), and put back when the rename fails.
 Step Transfer::move_by_rename(const std::string& sp, const std::string& tp) {
     FSEntry se;
-    if (src_->cls->stat(src_, sp, &se) != 0) {
+    if (driver_stat(src_, sp, &se) != 0) {
         ++result_.files_failed;
         return ask_failure(shown(src_, sp), errno) ? Step::Next : Step::Stop;
     }
@@ -365,7 +368,7 @@ Step Transfer::move_by_rename(const std::string& sp, const std::string& tp) {
     FSEntry te;
     std::string aside;
     bool same_entry = false;
-    if (dst_->cls->stat(dst_, tp, &te) == 0) {
+    if (driver_stat(dst_, tp, &te) == 0) {
         same_entry = se.unix_layout && te.unix_layout && se.inode != 0 && se.inode == te.inode &&
                      se.device == te.device;
         if (same_entry) {
@@ -382,8 +385,7 @@ Step Transfer::move_by_rename(const std::string& sp, const std::string& tp) {
             make_writable(dst_, tp, te);
             for (int i = 0; aside.empty() && i < 1000; ++i) {
                 std::string candidate = tp + ".~tp" + std::to_string(i);
-                if (dst_->cls->stat(dst_, candidate, nullptr) != 0 &&
-                    dst_->cls->rename(dst_, tp, candidate) == 0)
+                if (driver_stat(dst_, candidate, nullptr) != 0 && driver_rename(dst_, tp, candidate) == 0)
                     aside = candidate;
             }
             if (aside.empty()) {
@@ -392,21 +394,21 @@ Step Transfer::move_by_rename(const std::string& sp, const std::string& tp) {
             }
         }
     }
-    int rc = src_->cls->rename(src_, sp, tp);
+    int rc = driver_rename(src_, sp, tp);
     if (rc != 0 && same_entry) {
         // Through a temporary name, since the volume sees both names as one.
         std::string temp = sp + ".~tpcase";
-        rc = src_->cls->rename(src_, sp, temp);
-        if (rc == 0 && (rc = src_->cls->rename(src_, temp, tp)) != 0) src_->cls->rename(src_, temp, sp);
+        rc = driver_rename(src_, sp, temp);
+        if (rc == 0 && (rc = driver_rename(src_, temp, tp)) != 0) driver_rename(src_, temp, sp);
     }
     if (rc != 0) {
         int error = errno;
-        if (!aside.empty()) dst_->cls->rename(dst_, aside, tp);
+        if (!aside.empty()) driver_rename(dst_, aside, tp);
         if (error == EXDEV) return copy_unlisted(name, sp, tp);
         ++result_.files_failed;
         return ask_failure(shown(src_, sp), error) ? Step::Next : Step::Stop;
     }
-    if (!aside.empty()) dst_->cls->remove(dst_, aside);
+    if (!aside.empty()) driver_remove(dst_, aside);
     ++result_.files_done;
     return alive() ? Step::Next : Step::Stop;
 }
@@ -454,10 +456,10 @@ TransferResult Transfer::run() {
     // ends in a separator, go into a folder of that name, made when it is missing.
     std::string base = target_base(rec_);
     FSEntry be;
-    bool base_exists = dst_->cls->stat(dst_, base, &be) == 0;
+    bool base_exists = driver_stat(dst_, base, &be) == 0;
     bool into = base_exists && be.opens_as_folder();
     if (!base_exists && (rec_.names.size() > 1 || rec_.target_as_folder)) {
-        if (!dst_->cls->make_dir || dst_->cls->make_dir(dst_, base, kTimeAllOnes) != 0) {
+        if (driver_make_dir(dst_, base, kTimeAllOnes) != 0) {
             result_.end = TransferEnd::Failed;
             return result_;
         }
@@ -519,14 +521,14 @@ bool remove_moved_sources(OperationRecord& record, const TransferResult& result,
     const auto& paths = result.pending_removals;
     for (size_t i = 0; i < paths.size(); ++i) {
         FSEntry e;
-        if (d->cls->stat(d, paths[i], &e) != 0) continue;
+        if (driver_stat(d, paths[i], &e) != 0) continue;
         if (e.is_directory()) {
-            d->cls->remove(d, paths[i]); // stays when it still holds entries that were not moved
+            driver_remove(d, paths[i]); // stays when it still holds entries that were not moved
             continue;
         }
-        if (d->cls->remove(d, paths[i]) == 0) continue;
+        if (driver_remove(d, paths[i]) == 0) continue;
         make_writable(d, paths[i], e);
-        if (d->cls->remove(d, paths[i]) == 0) continue;
+        if (driver_remove(d, paths[i]) == 0) continue;
         if (!handler.continue_after_delete_failure(full_path(d, paths[i], '/'), errno, i + 1 < paths.size()))
             return false;
     }
