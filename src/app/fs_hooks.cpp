@@ -9,8 +9,6 @@
 #include "engine/catalogue.h"
 #include "engine/options.h"
 #include "fs/containers/wcx_plugin.h"
-#include "fs/containers/zip.h"
-#include "fs/cpm/dsk.h"
 #include "fs/fs.h"
 
 namespace tp::app {
@@ -36,7 +34,7 @@ int ask_zip_password(int, const std::string& entry_name, std::string* password, 
     return 1;
 }
 
-// Without an answer from the user the image is saved, as it is without any hook.
+// Without an answer from the user the image is saved, as it is without the question.
 int ask_dsk_save(const std::string& name, void*) {
     if (!wxIsMainThread()) return 1;
     return wxMessageBox(dsk_save_question(name), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
@@ -55,20 +53,22 @@ wxString dsk_save_question(const std::string& image_name) {
     return wxString::Format(tp::engine::catalogue_text(tp::engine::kMsgModifiedSaveChanges), wxString::FromUTF8(image_name));
 }
 
-void install_fs_hooks(const tp::engine::COptions& options) {
-    tp::fs::zip_set_password_hook(ask_zip_password, const_cast<tp::engine::COptions*>(&options));
-    tp::fs::dsk_set_save_hook(ask_dsk_save, nullptr);
+void install_fs_hooks(tp::fs::FSRoot& root, const tp::engine::COptions& options) {
+    root.callbacks.user = const_cast<tp::engine::COptions*>(&options);
+    root.callbacks.password = ask_zip_password;
+    root.callbacks.save_image = ask_dsk_save;
 }
 
-void remove_fs_hooks() {
-    tp::fs::zip_set_password_hook(nullptr, nullptr);
-    tp::fs::dsk_set_save_hook(nullptr, nullptr);
+void remove_fs_hooks(tp::fs::FSRoot& root) {
+    root.callbacks.password = nullptr;
+    root.callbacks.save_image = nullptr;
+    root.callbacks.user = nullptr;
     tp::fs::wcx_unload_all();
     loaded_plugin_folder.clear();
 }
 
-void apply_plugin_options(const tp::engine::COptions& options) {
-    tp::fs::wcx_set_streaming(options.SevenZipStream);
+void apply_plugin_options(tp::fs::FSRoot& root, const tp::engine::COptions& options) {
+    root.callbacks.plugin_streaming = options.SevenZipStream;
     const std::string folder = options.PluginFolder.utf8_string();
     const bool wanted = tp::fs::registry().contains(tp::fs::kClassWcx) && !folder.empty();
     if (wanted && tp::fs::wcx_count() > 0 && folder == loaded_plugin_folder) return;

@@ -317,8 +317,8 @@ bool wxTarvelModule::OnInit_AddDocTemplates() {
 }
 
 bool wxTarvelModule::OnInit_DLL() {
-    tp::app::install_fs_hooks(*options_);
-    tp::app::apply_plugin_options(*options_);
+    tp::app::install_fs_hooks(fs_root_, *options_);
+    tp::app::apply_plugin_options(fs_root_, *options_);
     tp::engine::CToolLibrary::InitArgs args;
     args.app_name = tp::engine::kAppName;
     args.icon_xpm = kAppIconXpm;
@@ -407,7 +407,7 @@ void wxTarvelModule::OnExit_Stop() { log_marker("exit1"); }
 
 void wxTarvelModule::OnExit_DLL() {
     tools_.term();
-    tp::app::remove_fs_hooks();
+    tp::app::remove_fs_hooks(fs_root_);
 }
 
 void wxTarvelModule::OnExit_Done() {

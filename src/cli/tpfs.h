@@ -93,8 +93,8 @@ int cmd_extract(Tpfs& t, const std::vector<std::string>& args); // tpfs_extract.
 // Applies $TPFS_CLASSES to the registry, loads the packer plug-ins (from the folder
 // $TPFS_PLUGINS, else the plug-in folder of the installation or build folder) and prints the
 // diagnostics of the classes read through libraries on standard error as "tpfs: CLASS: TEXT"
-// (tpfs_plugins.cpp).
-void setup_layer();
+// (tpfs_plugins.cpp; the diagnostic callback of t's root).
+void setup_layer(Tpfs& t);
 // The file tools (tpfs_tools.cpp): touch; crc and md5 (argv[0] picks); base64, unbase64, bin2c.
 int cmd_touch(Tpfs& t, const std::vector<std::string>& args);
 int cmd_checksum(Tpfs& t, const std::vector<std::string>& args);

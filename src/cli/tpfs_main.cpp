@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         return tp::cli::kExitFailure;
     }
     t.root.temp_dir = make_temp_dir();
-    tp::cli::setup_layer();
+    tp::cli::setup_layer(t);
     int status = run(t, std::vector<std::string>(argv + 1, argv + argc));
     if (std::fflush(stdout) != 0 && status == tp::cli::kExitOk) {
         tp::cli::report("standard output", errno);

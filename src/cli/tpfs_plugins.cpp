@@ -28,8 +28,8 @@ void print_diagnostic(const char* class_name, const std::string& text, void*) {
 
 } // namespace
 
-void setup_layer() {
-    set_container_diagnostics(print_diagnostic, nullptr);
+void setup_layer(Tpfs& t) {
+    t.root.callbacks.diagnostic = print_diagnostic;
     // TPFS_CLASSES: "+name" registers a class that is off by default, "-name" drops one.
     if (const char* switches = std::getenv("TPFS_CLASSES")) {
         struct Switches {

@@ -384,6 +384,28 @@ FSIoFuncs io_over_file(FSFile* file);
 // ---------------------------------------------------------------------------------------------
 // Library root and registry
 
+// The questions drivers may ask the user, and the settings the application gives them for the
+// length of a task, installed on the root by whoever owns it (the program, tpfs, a test). Every
+// member may stay empty; each says what the drivers do then. The drivers call them on the thread
+// that uses them.
+struct FSCallbacks {
+    void* user = nullptr; // given to every callback
+    // zip: a password to read the encrypted entry `entry_name` (it may be empty); `kind` is
+    // kZipPasswordRead (fs/containers/zip.h). Non-zero when *password was filled. Empty: the entry
+    // cannot be read (EACCES).
+    int (*password)(int kind, const std::string& entry_name, std::string* password, void* user) = nullptr;
+    // dsk: asked before a changed image (its full path) is written back; non-zero saves, 0 keeps
+    // the file as it was. Empty: changes are saved.
+    int (*save_image)(const std::string& name, void* user) = nullptr;
+    // The container readers' findings ("header has bad checksum", a library's reason), with the
+    // class name. Empty: they go nowhere, and a user only sees that an archive cannot be read.
+    void (*diagnostic)(const char* class_name, const std::string& text, void* user) = nullptr;
+    // wcx: plug-ins extract through their streaming variant where they have one.
+    bool plugin_streaming = false;
+    // zip: new entries are encrypted with this password ("" for none).
+    std::string compression_password;
+};
+
 struct FSRoot {
     FSDriver* host = nullptr; // the default host driver, mounted at "/"
     std::string temp_dir;     // scratch folder for local copies (made by the application)
@@ -393,7 +415,12 @@ struct FSRoot {
     int (*progress)(const std::string& source, const std::string& target, int64_t done, int64_t total,
                     void* user) = nullptr;
     void* progress_user = nullptr;
+    FSCallbacks callbacks;
 };
+
+// The callbacks of the root a driver belongs to; an empty record for nullptr or a driver without
+// a root.
+const FSCallbacks& driver_callbacks(const FSDriver* d);
 
 // Mounts the default host driver at "/". Answers 0, or -1 (errno set).
 int root_init(FSRoot* root);

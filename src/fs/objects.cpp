@@ -79,6 +79,11 @@ void driver_notify_change(FSDriver* d, const std::string& path) {
     if (d && d->change_hook) d->change_hook(d, path, d->hook_user);
 }
 
+const FSCallbacks& driver_callbacks(const FSDriver* d) {
+    static const FSCallbacks kNone;
+    return d && d->root ? d->root->callbacks : kNone;
+}
+
 FSFile* file_new(FSDriver* driver, const FSFileOps* ops, const std::string& path) {
     auto* f = new FSFile;
     f->driver = driver;

@@ -167,12 +167,14 @@ TEST_F(Compress, ZipOptionsAndThePassword) {
     EXPECT_GE(static_cast<unsigned char>(z[18]), 4) << "no smaller than the data";
 
     struct Seen {
+        fs::FSRoot* root;
         std::vector<std::string> passwords;
-    } seen;
+    } seen{&root, {}};
     fs::FSCopyParams params;
     params.user = &seen;
     params.progress = [](int64_t, int64_t, int64_t, void* user) {
-        static_cast<Seen*>(user)->passwords.push_back(fs::zip_compression_password());
+        Seen* s = static_cast<Seen*>(user);
+        s->passwords.push_back(s->root->callbacks.compression_password);
         return 1;
     };
     CompressOptions secret;
@@ -180,7 +182,7 @@ TEST_F(Compress, ZipOptionsAndThePassword) {
     ASSERT_EQ(pack(kCompressZip, "secret.zip", {"top.txt"}, secret, &params).status, CompressStatus::kOk);
     ASSERT_FALSE(seen.passwords.empty());
     EXPECT_EQ(seen.passwords.front(), "open sesame");
-    EXPECT_EQ(fs::zip_compression_password(), "") << "cleared when the operation ends";
+    EXPECT_EQ(root.callbacks.compression_password, "") << "cleared when the operation ends";
     EXPECT_EQ(read_file(dir / "secret.zip")[6] & 1, 1) << "the entry is encrypted";
 
     // Only type 0 takes the password: an iso.zip is written in the clear.

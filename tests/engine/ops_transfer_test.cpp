@@ -59,17 +59,15 @@ TEST_F(TransferFixture, CopyOutOfAZipWithAWrongPasswordReportsIt) {
     write_file(dir / "src/b.txt", "beta");
     ASSERT_EQ(tp::test::run({"zip", "-q", "-P", "secret", "../enc.zip", "a.txt"}, src()).status, 0);
     ASSERT_EQ(tp::test::run({"zip", "-q", "../enc.zip", "b.txt"}, src()).status, 0);
-    zip_set_password_hook(
-        [](int, const std::string&, std::string* password, void*) {
-            *password = "wrong";
-            return 1;
-        },
-        nullptr);
+    root.callbacks.password = [](int, const std::string&, std::string* password, void*) {
+        *password = "wrong";
+        return 1;
+    };
     OperationRecord r;
     fill(&r, OperationKind::Copy, (dir / "enc.zip").string(), {"a.txt", "b.txt"}, dst());
     ScriptedHandler h;
     run_transfer(r, h);
-    zip_set_password_hook(nullptr, nullptr);
+    root.callbacks.password = nullptr;
     EXPECT_EQ(h.failure_errors, std::vector<int>{EKEYREJECTED});
     EXPECT_FALSE(stdfs::exists(dir / "dst/a.txt"));
     EXPECT_EQ(read_file(dir / "dst/b.txt"), "beta");

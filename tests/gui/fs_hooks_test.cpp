@@ -66,10 +66,10 @@ struct Hooks {
         EXPECT_TRUE(tp::test::load_dp_resources());
         tp::fs::root_init(&root);
         options.Password_zip = "remembered";
-        tp::app::install_fs_hooks(options);
+        tp::app::install_fs_hooks(root, options);
     }
     ~Hooks() {
-        tp::app::remove_fs_hooks();
+        tp::app::remove_fs_hooks(root);
         tp::fs::root_release(&root);
     }
 };

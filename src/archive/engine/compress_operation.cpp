@@ -16,13 +16,20 @@ namespace {
 
 using namespace tp::fs;
 
-// The zip class's compression password for the length of one run.
+// The zip class's compression password for the length of one run, on the target's root.
 class PasswordScope {
   public:
-    explicit PasswordScope(const std::string& password) { zip_set_compression_password(password); }
-    ~PasswordScope() { zip_set_compression_password({}); }
+    PasswordScope(FSRoot* root, const std::string& password) : root_(root) {
+        if (root_) root_->callbacks.compression_password = password;
+    }
+    ~PasswordScope() {
+        if (root_) root_->callbacks.compression_password.clear();
+    }
     PasswordScope(const PasswordScope&) = delete;
     PasswordScope& operator=(const PasswordScope&) = delete;
+
+  private:
+    FSRoot* root_;
 };
 
 std::string mount_argument(const FSDriverClass* cls, const CompressOptions& o) {
@@ -81,7 +88,7 @@ CompressResult compress_run(const CompressJob& job) {
         return fail(CompressStatus::kInvalid, EINVAL, shown);
     if (driver_is_read_only(parent)) return fail(CompressStatus::kReadOnlyTarget, EROFS, shown);
 
-    PasswordScope password(job.type == kCompressZip ? job.options.password : std::string());
+    PasswordScope password(parent->root, job.type == kCompressZip ? job.options.password : std::string());
 
     // The outer container: the target, or for a self-extracting program a zip in the temporary folder.
     FSRoot* root = parent->root;

@@ -32,8 +32,8 @@ struct ArjState : ContainerState {
     std::vector<ArjMember> members;
 };
 
-void report(const std::string& text) {
-    container_diagnostic("arj", text);
+void report(const FSCallbacks& cb, const std::string& text) {
+    container_diagnostic(cb, "arj", text);
 }
 
 uint32_t le32(const unsigned char* p) {
@@ -44,30 +44,30 @@ enum class HeaderRead { kOk, kEnd, kBad };
 
 // Reads one header at the cursor: identifier, size, basic header, its CRC and the extended
 // headers after it. `first` selects the message for a file that is no ARJ archive at all.
-HeaderRead read_header(IoCursor& in, bool first, const std::string& archive_name,
+HeaderRead read_header(const FSCallbacks& cb, IoCursor& in, bool first, const std::string& archive_name,
                        std::vector<unsigned char>* basic) {
     unsigned char b[4];
     if (!in.read_exact(b, 4) || (b[0] | b[1] << 8) != arj::kHeaderId) {
-        report(first ? archive_name + " is not an ARJ archive" : "Bad header");
+        report(cb, first ? archive_name + " is not an ARJ archive" : "Bad header");
         return HeaderRead::kBad;
     }
     const size_t size = b[2] | b[3] << 8;
     if (size == 0) return HeaderRead::kEnd;
     if (size > arj::kHeaderSizeMax) {
-        report("Bad header");
+        report(cb, "Bad header");
         return HeaderRead::kBad;
     }
     basic->resize(size);
     unsigned char crc[4];
     if (!in.read_exact(basic->data(), size) || !in.read_exact(crc, 4) ||
         crc32(0, basic->data(), static_cast<uInt>(size)) != le32(crc)) {
-        report("Header CRC error!");
+        report(cb, "Header CRC error!");
         return HeaderRead::kBad;
     }
     for (;;) {
         unsigned char x[2];
         if (!in.read_exact(x, 2)) {
-            report("Bad header");
+            report(cb, "Bad header");
             return HeaderRead::kBad;
         }
         const size_t ext = x[0] | x[1] << 8;
@@ -109,13 +109,13 @@ int ArjState::build_tree() {
     IoCursor in(&channel);
     std::vector<unsigned char> basic;
     const std::string archive_name = file ? file->path : std::string();
-    if (read_header(in, true, archive_name, &basic) != HeaderRead::kOk) {
+    if (read_header(container_callbacks(this), in, true, archive_name, &basic) != HeaderRead::kOk) {
         errno = EINVAL;
         return -1;
     }
     for (;;) {
         // The end, or damage: what was read so far stays listed.
-        const HeaderRead r = read_header(in, false, archive_name, &basic);
+        const HeaderRead r = read_header(container_callbacks(this), in, false, archive_name, &basic);
         if (r == HeaderRead::kEnd) break;
         if (r == HeaderRead::kBad) {
             tree->set_damage(in.tell() >= channel.size() ? "archive cut short" : "Bad header");
@@ -123,7 +123,7 @@ int ArjState::build_tree() {
         }
         ArjMember m;
         if (!arj::parse_header(basic.data(), basic.size(), &m.header)) {
-            report("Header CRC error!");
+            report(container_callbacks(this), "Header CRC error!");
             tree->set_damage("Header CRC error!");
             break;
         }
@@ -144,8 +144,8 @@ size_t source_read(void* user, unsigned char* buf, size_t n) {
 // The bytes of one member, stored or decoded, checked against the member's CRC at the end.
 class ArjStream final : public MemberStream {
   public:
-    ArjStream(IoChannel* channel, const ArjMember& m)
-        : in_(channel), m_(m),
+    ArjStream(const FSCallbacks& cb, IoChannel* channel, const ArjMember& m)
+        : cb_(cb), in_(channel), m_(m),
           cut_(channel->size() >= 0 && m.header.compressed_size > channel->size() - m.data) {
         rewind();
     }
@@ -159,7 +159,7 @@ class ArjStream final : public MemberStream {
             if (chunk_left_ == 0) {
                 const int64_t got = decoder_->next(&chunk_);
                 if (got < 0) {
-                    report(decoder_->error());
+                    report(cb_, decoder_->error());
                     return fail(EIO, "Bad file data");
                 }
                 if (got == 0) return fail(EIO, "cut short");
@@ -195,7 +195,7 @@ class ArjStream final : public MemberStream {
   private:
     int64_t finish() {
         if (static_cast<uint32_t>(crc_) != m_.header.file_crc) {
-            report("CRC error");
+            report(cb_, "CRC error");
             return fail(EIO, "CRC error");
         }
         return 0;
@@ -208,6 +208,7 @@ class ArjStream final : public MemberStream {
         return -1;
     }
 
+    const FSCallbacks& cb_;
     IoCursor in_;
     ArjMember m_;
     std::unique_ptr<arj::Decoder> decoder_;
@@ -224,7 +225,7 @@ FSDriver* arj_mount_file(FSFile* file) {
     auto st = std::make_unique<ArjState>(file);
     IoCursor in(&st->channel, 4096);
     std::vector<unsigned char> basic;
-    if (read_header(in, true, file->path, &basic) != HeaderRead::kOk) {
+    if (read_header(container_callbacks(st.get()), in, true, file->path, &basic) != HeaderRead::kOk) {
         container_abandon(st.get());
         errno = EINVAL;
         return nullptr;
@@ -253,9 +254,10 @@ FSFile* arj_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
         return nullptr;
     }
     try {
-        return member_file_new(d, path, e, std::make_unique<ArjStream>(&st->channel, m), e.size);
+        return member_file_new(d, path, e,
+                               std::make_unique<ArjStream>(container_callbacks(st), &st->channel, m), e.size);
     } catch (const std::bad_alloc&) {
-        report("Out of memory");
+        report(container_callbacks(st), "Out of memory");
         errno = ENOMEM;
         return nullptr;
     }

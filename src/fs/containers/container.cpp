@@ -240,20 +240,12 @@ uint32_t time_to_dos_datetime(int64_t time) {
            static_cast<uint32_t>(tm.tm_min) << 5 | static_cast<uint32_t>(tm.tm_sec / 2);
 }
 
-namespace {
-
-ContainerDiagnosticSink g_sink = nullptr;
-void* g_sink_user = nullptr;
-
-} // namespace
-
-void set_container_diagnostics(ContainerDiagnosticSink sink, void* user) {
-    g_sink = sink;
-    g_sink_user = user;
+const FSCallbacks& container_callbacks(const ContainerState* state) {
+    return driver_callbacks(state && state->file ? state->file->driver : nullptr);
 }
 
-void container_diagnostic(const char* class_name, const std::string& text) {
-    if (g_sink) g_sink(class_name, text, g_sink_user);
+void container_diagnostic(const FSCallbacks& callbacks, const char* class_name, const std::string& text) {
+    if (callbacks.diagnostic) callbacks.diagnostic(class_name, text, callbacks.user);
 }
 
 // ---------------------------------------------------------------------------------------------

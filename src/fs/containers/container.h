@@ -100,11 +100,11 @@ FSDir* container_tree_open_dir(FSDriver* driver, const std::string& path);
 int64_t dos_datetime_to_time(uint32_t dos);
 uint32_t time_to_dos_datetime(int64_t time);
 
-// Where readers put their diagnostics ("header has bad checksum", the ARJ reader's errors). By
-// default they go nowhere: a user only sees that an archive cannot be entered or read.
-using ContainerDiagnosticSink = void (*)(const char* class_name, const std::string& text, void* user);
-void set_container_diagnostics(ContainerDiagnosticSink sink, void* user);
-void container_diagnostic(const char* class_name, const std::string& text);
+// The callbacks of the root the container file belongs to (driver_callbacks of its driver).
+const FSCallbacks& container_callbacks(const ContainerState* state);
+// Hands a reader's diagnostic ("header has bad checksum", the ARJ reader's errors) to the
+// callbacks' diagnostic, when there is one.
+void container_diagnostic(const FSCallbacks& callbacks, const char* class_name, const std::string& text);
 
 // The bytes of one member in order. Seeking backwards starts again from the first byte.
 class MemberStream {

@@ -61,7 +61,7 @@ std::string lost_text(const LibraryState* st, const char* doing) {
 
 // A helper call that did not come back.
 void report_lost(const LibraryState* st, const std::string& what, const char* doing) {
-    container_diagnostic(st->kind->name, what + ": " + lost_text(st, doing));
+    container_diagnostic(container_callbacks(st), st->kind->name, what + ": " + lost_text(st, doing));
 }
 
 // Starts a helper and opens the container in it; `members`, when given, receives the listing.
@@ -71,12 +71,14 @@ int start_helper(LibraryState* st, std::vector<std::pair<FSEntry, std::string>>*
     st->helper = LibraryHelper::start();
     if (!st->helper) {
         const int saved = errno;
-        container_diagnostic(st->kind->name, shown_path(st) + ": cannot start the helper program (" +
-                                                 std::strerror(saved) + ")");
+        container_diagnostic(container_callbacks(st), st->kind->name,
+                             shown_path(st) + ": cannot start the helper program (" + std::strerror(saved) +
+                                 ")");
         errno = saved;
         return -1;
     }
-    const LibraryPlugins plugins = st->kind->plugins ? st->kind->plugins() : LibraryPlugins{};
+    LibraryPlugins plugins = st->kind->plugins ? st->kind->plugins() : LibraryPlugins{};
+    plugins.streaming = st->kind->plugins && container_callbacks(st).plugin_streaming;
     HelperMessage open(HelperOp::Open);
     open.text(st->kind->name).text(st->local_path).u8(plugins.streaming);
     open.u32(static_cast<uint32_t>(plugins.paths.size()));
@@ -122,7 +124,7 @@ int member_call(LibraryState* st, const std::string& shown, const HelperMessage&
         return -1;
     }
     const std::string reason = reply->text();
-    if (!reason.empty()) container_diagnostic(st->kind->name, shown + ": " + reason);
+    if (!reason.empty()) container_diagnostic(container_callbacks(st), st->kind->name, shown + ": " + reason);
     errno = status;
     return -1;
 }
@@ -342,7 +344,8 @@ int library_test(FSDriver* d, FSTestReport* report) {
     for (uint32_t i = 0; i < n && reply.ok(); ++i) {
         const std::string failure = reply.text();
         if (tell)
-            container_diagnostic(st->kind->name, shown + (failure.rfind(": ", 0) == 0 ? "" : "/") + failure);
+            container_diagnostic(container_callbacks(st), st->kind->name,
+                                 shown + (failure.rfind(": ", 0) == 0 ? "" : "/") + failure);
         FSTestFinding f = split_finding(st->tree.get(), failure);
         report->add_damaged(std::move(f.path), f.error, std::move(f.detail));
     }

@@ -79,7 +79,7 @@ int TarState::build_tree() {
     int64_t pos = 0;
     const int64_t file_size = channel.size();
     auto damaged = [&](const char* what) {
-        container_diagnostic("tar", what);
+        container_diagnostic(container_callbacks(this), "tar", what);
         tree->set_damage(what);
     };
     for (;;) {
@@ -307,7 +307,7 @@ FSDriver* tar_mount_file(FSFile* file) {
     bool ok = st->channel.read_at(0, block, sizeof block) == sizeof block;
     if (ok && !tar::header_valid(block)) {
         if (!tar::block_is_zero(block) && !tar::checksum_ok(block))
-            container_diagnostic("tar", "header has bad checksum");
+            container_diagnostic(container_callbacks(st.get()), "tar", "header has bad checksum");
         ok = false;
     }
     if (!ok) {

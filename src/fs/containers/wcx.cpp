@@ -31,7 +31,6 @@ LibraryPlugins loaded_plugins() {
     LibraryPlugins p;
     for (size_t i = 0; i < wcx_count(); ++i)
         if (!wcx_is_broken(wcx_plugin(i))) p.paths.push_back(wcx_path(wcx_plugin(i)));
-    p.streaming = wcx_streaming();
     return p;
 }
 
@@ -158,8 +157,9 @@ int wcx_pack_slot(FSDriver* d, FSDriver* source, const std::string& source_path,
         HelperFields reply;
         status = helper->call(request, &reply, report);
         if (status < 0)
-            container_diagnostic("wcx", t->local_path + ": the packer plug-in crashed while packing (" +
-                                            helper->failure() + ")");
+            container_diagnostic(driver_callbacks(d), "wcx",
+                                 t->local_path + ": the packer plug-in crashed while packing (" +
+                                     helper->failure() + ")");
         errno = status < 0 ? EIO : status;
     }
     const int saved = errno;

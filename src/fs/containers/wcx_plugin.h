@@ -66,7 +66,8 @@ int wcx_caps(WcxPlugin* p);
 // ConfigurePacker(W) with a parent window and the library's handle; false when it has none.
 bool wcx_configure(WcxPlugin* p, void* parent);
 
-// The process-wide switch of the streaming variant (the option 7zStream).
+// The process-wide switch of the streaming variant, set in the helper program from what the
+// mounting side asks (its root's plugin_streaming callback setting, the option 7zStream).
 void wcx_set_streaming(bool on);
 bool wcx_streaming();
 

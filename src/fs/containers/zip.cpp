@@ -37,9 +37,6 @@ namespace tp::fs {
 namespace {
 
 std::string g_preset_password;
-std::string g_compression_password;
-ZipPasswordHook g_hook = nullptr;
-void* g_hook_user = nullptr;
 
 constexpr int kHostUnix = 3, kHostNtfs = 11, kHostMac = 19;
 constexpr uLong kMadeByUnix = (3u << 8) | 30; // Unix, zip specification 3.0
@@ -347,6 +344,10 @@ class ZipStream final : public MemberStream {
 // password that does not fit the entry's header fails this entry only. A probe (resolution
 // offering the entry to the container classes) never asks: walking a path must not pop up
 // password prompts.
+bool ask_password(const FSCallbacks& cb, const std::string& entry_name, std::string* password) {
+    return cb.password && cb.password(kZipPasswordRead, entry_name, password, cb.user);
+}
+
 std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool probe = false) {
     const zipfmt::CentralEntry& c = z.central;
     if ((c.method != 0 && c.method != Z_DEFLATED) || (c.flag & 0x40)) {
@@ -357,7 +358,7 @@ std::unique_ptr<ZipStream> open_entry(ZipState* st, const ZipEntry& z, bool prob
     if (c.flag & 1) {
         if (!g_preset_password.empty())
             password = g_preset_password;
-        else if (probe || !g_hook || !g_hook(kZipPasswordRead, z.name, &password, g_hook_user)) {
+        else if (probe || !ask_password(container_callbacks(st), z.name, &password)) {
             errno = EACCES;
             return nullptr;
         }
@@ -447,8 +448,8 @@ bool ensure_open(EntryWriter* w) {
     w->opened = open_in_archive(w->st, w->name, w->entry, w->declared,
                                 w->encrypt ? EntryKind::kEncrypted : EntryKind::kDeflated);
     if (w->opened && w->encrypt)
-        w->encryptor =
-            std::make_unique<Encryptor>(w->st, zip_compression_password(), static_cast<uint32_t>(w->crc));
+        w->encryptor = std::make_unique<Encryptor>(w->st, container_callbacks(w->st).compression_password,
+                                                   static_cast<uint32_t>(w->crc));
     if (!w->opened) w->failed = true;
     return w->opened;
 }
@@ -720,7 +721,7 @@ FSFile* zip_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
     auto* w = new EntryWriter;
     w->st = st;
     w->name = name;
-    w->encrypt = !zip_compression_password().empty();
+    w->encrypt = !container_callbacks(st).compression_password.empty();
     w->entry.mtime = std::time(nullptr);
     if (entry) {
         const FSEntry e = convert_entry(*entry, false);
@@ -815,16 +816,6 @@ int zip_test(FSDriver* d, FSTestReport* report) {
 
 void zip_set_preset_password(const std::string& password) {
     g_preset_password = password;
-}
-void zip_set_compression_password(const std::string& password) {
-    g_compression_password = password;
-}
-const std::string& zip_compression_password() {
-    return g_compression_password;
-}
-void zip_set_password_hook(ZipPasswordHook hook, void* user) {
-    g_hook = hook;
-    g_hook_user = user;
 }
 
 const FSDriverClass kZipClass = {

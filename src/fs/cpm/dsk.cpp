@@ -23,9 +23,6 @@ using cpm::DskImage;
 
 constexpr const char* kCreator = "wxTwinpane";
 
-DskSaveHook g_save_hook = nullptr;
-void* g_save_user = nullptr;
-
 int save_on_release(FSDriver* d);
 
 // The container file is held as every container holds it; finishing the container (at its last
@@ -144,9 +141,10 @@ int write_back(FSDriver* d) {
 int save_on_release(FSDriver* d) {
     DskState& s = *dsk_state(d);
     if (s.fs->read_only() || !(s.created || s.fs->modified())) return 0;
-    if (!s.created && g_save_hook) {
+    const FSCallbacks& cb = container_callbacks(&s);
+    if (!s.created && cb.save_image) {
         std::string name = full_path(d->parent, d->path, '/');
-        if (!g_save_hook(name, g_save_user)) return 0;
+        if (!cb.save_image(name, cb.user)) return 0;
     }
     return write_back(d);
 }
@@ -530,11 +528,6 @@ FSFile* dsk_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
 }
 
 } // namespace
-
-void dsk_set_save_hook(DskSaveHook hook, void* user) {
-    g_save_hook = hook;
-    g_save_user = user;
-}
 
 int dsk_save(FSDriver* driver) {
     DskState* s = dsk_state(driver);

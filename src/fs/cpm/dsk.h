@@ -17,14 +17,12 @@
 
 namespace tp::fs {
 
-// Asked, when an image that came from a file was changed, before it is written back; `name` is
-// the image's full path. Non-zero saves; 0 discards the session's changes. Process-wide; the
-// application installs one that asks the user. Without a hook changes are saved.
-using DskSaveHook = int (*)(const std::string& name, void* user);
-void dsk_set_save_hook(DskSaveHook hook, void* user);
+// Before an image that came from a file is written back changed, the root's save_image callback
+// (FSCallbacks in fs/fs.h) is asked with the image's full path: non-zero saves, 0 discards the
+// session's changes. Without the callback changes are saved.
 
-// Writes a changed or newly created image back to its container file now (without asking the
-// hook). Answers 0, or -1 with errno set; the container file is left as it was on failure.
+// Writes a changed or newly created image back to its container file now (without asking). Answers 0, or -1
+// with errno set; the container file is left as it was on failure.
 int dsk_save(FSDriver* driver);
 
 } // namespace tp::fs

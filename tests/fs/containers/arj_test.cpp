@@ -62,7 +62,8 @@ TEST_F(ArjFixture, DamageIsReportedToTheReader) {
     TP_REQUIRE_TOOL("arj");
     must_run({"arj", "a", "-m1", "../t.arj", "table.txt", "docs/readme.txt"}, (dir / "src").string());
     const std::string good = test::read_file(dir / "t.arj");
-    set_container_diagnostics(collect, this);
+    root.root.callbacks.diagnostic = collect;
+    root.root.callbacks.user = this;
 
     // A byte of packed data changed: that member fails, the archive still lists.
     std::string data = good;
@@ -93,7 +94,7 @@ TEST_F(ArjFixture, DamageIsReportedToTheReader) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(kArjClass.mount_file(f), nullptr);
     file_close(&f);
-    set_container_diagnostics(nullptr, nullptr);
+    root.root.callbacks.diagnostic = nullptr;
     ASSERT_EQ(diagnostics.size(), 2u);
     EXPECT_EQ(diagnostics[0], "Bad header");
     EXPECT_NE(diagnostics[1].find("is not an ARJ archive"), std::string::npos);

@@ -81,7 +81,7 @@ TEST(Cab, WithoutTheHelperProgramTheCabinetStaysClosed) {
     const std::string saved = std::getenv("TP_LIBHELPER") ? std::getenv("TP_LIBHELPER") : "";
     setenv("TP_LIBHELPER", (dir / "no-such-helper").c_str(), 1);
     {
-        ScopedDiagnostics said;
+        ScopedDiagnostics said(&root.root);
         FSDriver* d = mount(&root.root, (dir / "a.cab").string());
         ASSERT_TRUE(d);
         EXPECT_EQ(d->cls, &kHostClass);

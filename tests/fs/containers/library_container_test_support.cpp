@@ -44,16 +44,16 @@ ScopedInProcessHelper::~ScopedInProcessHelper() {
     library_helper_serve_in_process(nullptr);
 }
 
-ScopedDiagnostics::ScopedDiagnostics() {
-    set_container_diagnostics(
-        [](const char* cls, const std::string& text, void* user) {
-            static_cast<std::vector<std::string>*>(user)->push_back(std::string(cls) + ": " + text);
-        },
-        &lines_);
+ScopedDiagnostics::ScopedDiagnostics(fs::FSRoot* root) : root_(root) {
+    root_->callbacks.diagnostic = [](const char* cls, const std::string& text, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(std::string(cls) + ": " + text);
+    };
+    root_->callbacks.user = &lines_;
 }
 
 ScopedDiagnostics::~ScopedDiagnostics() {
-    set_container_diagnostics(nullptr, nullptr);
+    root_->callbacks.diagnostic = nullptr;
+    root_->callbacks.user = nullptr;
 }
 
 std::string ScopedDiagnostics::text() const {

@@ -36,10 +36,10 @@ class ScopedInProcessHelper {
     ScopedInProcessHelper& operator=(const ScopedInProcessHelper&) = delete;
 };
 
-// Collects the readers' diagnostics as "class: text" until the end of the scope.
+// Collects the readers' diagnostics on `root` as "class: text" until the end of the scope.
 class ScopedDiagnostics {
   public:
-    ScopedDiagnostics();
+    explicit ScopedDiagnostics(fs::FSRoot* root);
     ~ScopedDiagnostics();
     ScopedDiagnostics(const ScopedDiagnostics&) = delete;
     ScopedDiagnostics& operator=(const ScopedDiagnostics&) = delete;
@@ -47,6 +47,7 @@ class ScopedDiagnostics {
     std::string text() const;
 
   private:
+    fs::FSRoot* root_;
     std::vector<std::string> lines_;
 };
 

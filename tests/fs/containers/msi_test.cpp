@@ -90,7 +90,7 @@ TEST(Msi, DamagedDatabaseFailsOnlyItsOwnOpen) {
     ContainerRoot root;
     const std::string bad = fixtures_dir() + "/msi/damaged.msi";
     {
-        ScopedDiagnostics said;
+        ScopedDiagnostics said(&root.root);
         FSDriver* d = mount(&root.root, bad);
         ASSERT_TRUE(d);
         EXPECT_NE(d->cls, &kMsiClass);

@@ -215,7 +215,7 @@ TEST_F(RarTest, TestFindsDamage) {
         d = mount(&root.root, bad);
         ASSERT_TRUE(d);
         ASSERT_EQ(d->cls, &kRarClass);
-        ScopedDiagnostics said;
+        ScopedDiagnostics said(&root.root);
         EXPECT_EQ(d->cls->test(d, nullptr), 0);
         EXPECT_EQ(said.text().rfind("rar: " + bad + c.says, 0), 0u) << said.text();
         driver_release(&d);

@@ -120,10 +120,10 @@ TEST_F(TarFixture, UnsafeNamesAndDamage) {
     test::write_file(dir / "evil.tar", bytes + damaged + "more" + std::string(508 + 1024, '\0'));
 
     diagnostics.clear();
-    set_container_diagnostics(collect, nullptr);
+    root.root.callbacks.diagnostic = collect;
     EXPECT_EQ(test::read_container(&root.root, at("evil.tar")),
               (TreeMap{{"ok", kFolder}, {"ok/fine.txt", "fine"}}));
-    set_container_diagnostics(nullptr, nullptr);
+    root.root.callbacks.diagnostic = nullptr;
     EXPECT_EQ(diagnostics, std::vector<std::string>{"header has bad checksum"});
 
     // Copying everything out writes inside the target only.

@@ -117,7 +117,7 @@ TEST_F(Wcx, PlugInThatKillsItsProcessFailsOneMember) {
     FSDriver* d = mount(&root.root, (dir / "k.tpw").string());
     ASSERT_TRUE(d);
     ASSERT_EQ(d->cls, &kWcxClass);
-    ScopedDiagnostics said;
+    ScopedDiagnostics said(&root.root);
     EXPECT_EQ(read_file_of(d, "good.txt"), "good");
     EXPECT_EQ(read_file_of(d, "kill.bin").rfind("<error: open Input/output error", 0), 0u);
     EXPECT_NE(said.text().find("wcx: " + (dir / "k.tpw").string() +
@@ -154,7 +154,7 @@ TEST_F(Wcx, TestAsksThePlugIn) {
         FSDriver* d = mount(&root.root, (dir / name).string());
         ASSERT_TRUE(d);
         ASSERT_EQ(d->cls, &kWcxClass);
-        ScopedDiagnostics said;
+        ScopedDiagnostics said(&root.root);
         EXPECT_EQ(d->cls->test(d, nullptr), sound ? 1 : 0);
         EXPECT_EQ(said.text(), sound ? "" : "wcx: " + (dir / name).string() + "/b.txt: archive is damaged\n");
         driver_release(&d);

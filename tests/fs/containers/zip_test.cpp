@@ -48,11 +48,7 @@ struct ZipFixture : ::testing::Test {
     TreeMap expected = test::digest(tree);
     std::string src() { return (dir / "src").string(); }
     void SetUp() override { test::make_tree(dir / "src", tree); }
-    void TearDown() override {
-        zip_set_preset_password("");
-        zip_set_compression_password("");
-        zip_set_password_hook(nullptr, nullptr);
-    }
+    void TearDown() override { zip_set_preset_password(""); }
 };
 
 // Archives made by the real tools read back exactly: names, folders, sizes and contents.
@@ -108,6 +104,12 @@ int password_hook(int kind, const std::string& name, std::string* password, void
     return 1;
 }
 
+// The root's password callback gives `password` (nullptr: no callback).
+void answer_passwords(FSRoot* root, const char* password) {
+    root->callbacks.password = password ? password_hook : nullptr;
+    root->callbacks.user = const_cast<char*>(password);
+}
+
 TEST_F(ZipFixture, EncryptedEntries) {
     TP_REQUIRE_TOOL("zip");
     must_run({"zip", "-q", "-r", "-P", "s3cret", "../enc.zip", "docs"}, src());
@@ -115,7 +117,7 @@ TEST_F(ZipFixture, EncryptedEntries) {
 
     // No password at all: the entry cannot be opened, the listing still works.
     EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt").substr(0, 7), "<error:");
-    zip_set_password_hook(password_hook, const_cast<char*>("wrong"));
+    answer_passwords(&root.root, "wrong");
     FSDriver* d = test::mount(&root.root, zip);
     ASSERT_NE(d, nullptr);
     ask_count = 0;
@@ -125,10 +127,10 @@ TEST_F(ZipFixture, EncryptedEntries) {
     EXPECT_EQ(d->cls->open_file(d, "docs/readme.txt", kOpenProbe, nullptr), nullptr);
     EXPECT_EQ(ask_count, 1); // probing a path never asks
     driver_release(&d);
-    zip_set_password_hook(password_hook, const_cast<char*>("s3cret"));
+    answer_passwords(&root.root, "s3cret");
     EXPECT_EQ(test::digest({{"x", test::read_through(&root.root, zip + "/docs/sub/data.bin")}}),
               test::digest({{"x", tree["docs/sub/data.bin"]}}));
-    zip_set_password_hook(nullptr, nullptr);
+    answer_passwords(&root.root, nullptr);
     zip_set_preset_password("s3cret");
     EXPECT_EQ(test::read_through(&root.root, zip + "/docs/readme.txt"), "Read me.\n");
 }
@@ -149,7 +151,7 @@ TEST_F(ZipFixture, TestingEncryptedEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hook ? c.hook : c.preset);
         zip_set_preset_password(c.preset);
-        zip_set_password_hook(c.hook ? password_hook : nullptr, const_cast<char*>(c.hook));
+        answer_passwords(&root.root, c.hook);
         FSDriver* d = test::mount(&root.root, (dir / "enc.zip").string());
         ASSERT_NE(d, nullptr);
         FSTestReport report;
@@ -230,10 +232,10 @@ TEST_F(ZipFixture, WrittenArchivesPassTheRealTools) {
     }
     if (test::have_tool("7z")) must_run({"7z", "t", zip});
 
-    zip_set_compression_password("pass word");
+    root.root.callbacks.compression_password = "pass word";
     const std::string enc = (dir / "enc.zip").string();
     test::pack_tree(&root.root, kZipClass, src(), enc, "0");
-    zip_set_compression_password("");
+    root.root.callbacks.compression_password.clear();
     if (test::have_tool("unzip")) must_run({"unzip", "-tq", "-P", "pass word", enc});
     if (test::have_tool("7z")) {
         must_run({"7z", "t", "-ppass word", enc});

@@ -23,8 +23,6 @@ struct DskDriver : ::testing::Test {
     tp::test::ScopedRoot root;
     FSRegistry reg = tp::test::registry_with({&kDskClass});
 
-    void TearDown() override { dsk_set_save_hook(nullptr, nullptr); }
-
     // The dsk driver of an image, or nullptr.
     FSDriver* open(const std::string& image) {
         FSResolved r;
@@ -164,12 +162,10 @@ TEST_F(DskDriver, RefusedSaveKeepsTheImage) {
     write_bytes(image, cpm::DskImage::create_blank(cpm::kBlankData40)->save_extended("before"));
     auto before = read_bytes(image);
     static std::string asked;
-    dsk_set_save_hook(
-        [](const std::string& name, void*) {
-            asked = name;
-            return 0;
-        },
-        nullptr);
+    root.root.callbacks.save_image = [](const std::string& name, void*) {
+        asked = name;
+        return 0;
+    };
 
     FSDriver* d = open(image.string());
     ASSERT_NE(d, nullptr);
