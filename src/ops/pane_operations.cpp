@@ -172,7 +172,7 @@ void CPaneOperations::OnUpdateLocation(wxUpdateUIEvent& event) {
 
 void CPaneOperations::OnUpdateWritable(wxUpdateUIEvent& event) {
     tp::fs::FSDriver* d = pane_->GetLocation().driver();
-    event.Enable(d && !(driver_is_read_only(d)));
+    event.Enable(d && !driver_is_read_only(d));
 }
 
 // ------------------------------------------------------------------------------------------------
