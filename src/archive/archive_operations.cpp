@@ -102,9 +102,19 @@ bool CCompressOperation::Run(CDPFileProgressDialog& progress) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> messages(std::tmpfile(), std::fclose);
     job.sfx_messages = messages.get();
     const CompressResult r = compress_run(job);
+    if (!r.left_out.empty()) {
+        // The archive that is replaced was among the sources: it is not packed into itself.
+        wxString names;
+        for (const std::string& path : r.left_out)
+            names += "\n" + wxString::FromUTF8(path);
+        wxMessageBox(wxString::Format(_("Left out, being the archive itself:%s"), names), engine::kAppName,
+                     wxOK | (r.status == CompressStatus::kOk ? wxICON_INFORMATION : wxICON_ERROR), &progress);
+    }
     switch (r.status) {
     case CompressStatus::kOk:
         return true;
+    case CompressStatus::kNothingToPack:
+        return false;
     case CompressStatus::kCancelled:
         return false;
     case CompressStatus::kReadOnlyTarget:

@@ -269,7 +269,8 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
                0);
         return kExitFailure;
     }
-    // Every source is listed before the archive is made, so that it never packs itself.
+    // Every source is listed before the archive is made, so that the archive in the making is
+    // never among them (an existing one that is replaced is left out by the operation).
     Sources sources;
     if (!collect_sources(t, {rq.operands.begin() + 2, rq.operands.end()}, &sources)) return kExitFailure;
     CompressSelection selection;
@@ -340,6 +341,8 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
     const CompressResult result = compress_run(job);
     release_interrupt();
     if (result.status != CompressStatus::kOk || run.verbose) pass_on(messages.get());
+    for (const std::string& path : result.left_out)
+        report("left out '" + path + "': it is the archive being written", 0);
     switch (result.status) {
     case CompressStatus::kOk:
         return kExitOk;
@@ -351,6 +354,9 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
         break;
     case CompressStatus::kCancelled:
         report("cancelled", 0);
+        break;
+    case CompressStatus::kNothingToPack:
+        report("nothing to pack into '" + result.path + "' but the archive itself", 0);
         break;
     case CompressStatus::kCopyFailed:
     case CompressStatus::kInvalid:

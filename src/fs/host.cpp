@@ -626,6 +626,13 @@ int host_make_link(FSDriver* d, const std::string& path, const std::string& targ
     return 0;
 }
 
+int host_replace(FSDriver* d, const std::string& from, const std::string& to) {
+    if (rename(host_local_path(d, from).c_str(), host_local_path(d, to).c_str()) != 0) return -1;
+    driver_notify_change(d, from);
+    driver_notify_change(d, to);
+    return 0;
+}
+
 int host_get_stamp(FSDriver* d, const std::string& path, HostStamp* out) {
     struct stat st;
     if (lstat(host_local_path(d, path).c_str(), &st) != 0) return -1;

@@ -278,7 +278,8 @@ template <class Report> int pack(Report report) {
             return kErrAborted;
         }
     }
-    return std::fclose(out) == 0 ? 0 : kErrWrite;
+    const bool failed = std::ferror(out) != 0; // a write refused on the way (a full disk)
+    return std::fclose(out) == 0 && !failed ? 0 : kErrWrite;
 }
 
 std::vector<std::string> split_list(const char* list) {

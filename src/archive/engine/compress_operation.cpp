@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <random>
 
 #include "fs/classes.h"
 #include "fs/containers/zip.h"
@@ -66,6 +68,98 @@ CompressResult fail(CompressStatus status, int error, const std::string& path) {
     return r;
 }
 
+// A hidden name beside `path` in `d` for the archive in the making. The extension stays (a
+// plug-in may go by it). Empty, with errno set, when none is free.
+std::string name_beside(FSDriver* d, const std::string& path) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::minstd_rand random(std::random_device{}());
+    const PathParts parts = split_path(path);
+    constexpr size_t kNameMax = 255, kAdded = 8; // the leading dot and ".XXXXXX"
+    const std::string base =
+        parts.base.substr(0, kNameMax - std::min(kNameMax, kAdded + std::min(parts.ext.size(), kNameMax - kAdded)));
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string tag;
+        for (int i = 0; i < 6; ++i)
+            tag += kLetters[random() % (sizeof kLetters - 1)];
+        const std::string candidate = parts.dir + "." + base + "." + tag + parts.ext;
+        errno = 0;
+        if (d->cls->stat(d, candidate, nullptr) == 0) continue;
+        return errno == ENOENT ? candidate : std::string();
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Puts the finished archive in the target's place. On the local disk that is one rename, so the
+// old archive is there until the new one replaces it.
+int put_in_place(FSDriver* d, const std::string& from, const std::string& to) {
+    if (is_host(d)) return host_replace(d, from, to);
+    if (d->cls->stat(d, to, nullptr) == 0 && d->cls->remove(d, to) != 0) return -1;
+    return d->cls->rename(d, from, to);
+}
+
+// A listed node's path below the folder its list was made of.
+std::string node_path(const FSTreeList& list, int32_t i) {
+    std::string path = list[static_cast<size_t>(i)].entry.name;
+    for (int32_t p = list[static_cast<size_t>(i)].parent; p >= 0; p = list[static_cast<size_t>(p)].parent)
+        path = list[static_cast<size_t>(p)].entry.name + "/" + path;
+    return path;
+}
+
+// Copies the chain from `first` with everything below it, without the nodes marked in `drop`,
+// appending to `out` under `parent` (-1: the top level, so node 0 heads it).
+void copy_without(const FSTreeList& list, int32_t first, int32_t parent, const std::vector<bool>& drop,
+                  FSTreeList* out) {
+    int32_t last = -1;
+    for (int32_t i = first; i >= 0; i = list[static_cast<size_t>(i)].next_sibling) {
+        if (drop[static_cast<size_t>(i)]) continue;
+        const auto at = static_cast<int32_t>(out->size());
+        FSTreeNode node = list[static_cast<size_t>(i)];
+        node.parent = parent;
+        node.first_child = node.next_sibling = -1;
+        out->push_back(std::move(node));
+        if (last >= 0)
+            (*out)[static_cast<size_t>(last)].next_sibling = at;
+        else if (parent >= 0)
+            (*out)[static_cast<size_t>(parent)].first_child = at;
+        last = at;
+        copy_without(list, list[static_cast<size_t>(i)].first_child, at, drop, out);
+    }
+}
+
+// The sources without the archive being replaced. `kept` holds the lists that had to change.
+std::vector<CompressSource> leave_out_target(const CompressJob& job, const std::string& shown,
+                                             std::vector<std::unique_ptr<FSTreeList>>* kept,
+                                             std::vector<std::string>* left_out) {
+    std::vector<CompressSource> sources = job.sources;
+    FSEntry target;
+    if (job.target->cls->stat(job.target, job.target_path, &target) != 0) return sources; // a new archive
+    const std::string name = file_name_of(job.target_path);
+    const bool identified = is_host(job.target) && target.unix_layout && target.inode != 0;
+    for (CompressSource& s : sources) {
+        const FSTreeList& list = *s.list;
+        std::vector<bool> drop(list.size(), false);
+        bool any = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const FSEntry& e = list[i].entry;
+            const bool same = identified && is_host(s.driver)
+                                  ? e.unix_layout && e.inode == target.inode && e.device == target.device
+                                  : e.name == name &&
+                                        full_path(s.driver, join_path(s.folder, node_path(list, int32_t(i)), '/'),
+                                                  '/') == shown;
+            if (!same) continue;
+            drop[i] = any = true;
+            left_out->push_back(full_path(s.driver, join_path(s.folder, node_path(list, int32_t(i)), '/'), '/'));
+        }
+        if (!any) continue;
+        auto without = std::make_unique<FSTreeList>();
+        copy_without(list, list.empty() ? -1 : 0, -1, drop, without.get());
+        s.list = without.get();
+        kept->push_back(std::move(without));
+    }
+    return sources;
+}
+
 } // namespace
 
 CompressResult compress_run(const CompressJob& job) {
@@ -88,18 +182,30 @@ CompressResult compress_run(const CompressJob& job) {
         return fail(CompressStatus::kInvalid, EINVAL, shown);
     if (driver_is_read_only(parent)) return fail(CompressStatus::kReadOnlyTarget, EROFS, shown);
 
+    std::vector<std::unique_ptr<FSTreeList>> kept;
+    std::vector<std::string> left_out;
+    const std::vector<CompressSource> sources = leave_out_target(job, shown, &kept, &left_out);
+    if (std::all_of(sources.begin(), sources.end(), [](const CompressSource& s) { return s.list->empty(); })) {
+        CompressResult r = fail(CompressStatus::kNothingToPack, 0, shown);
+        r.left_out = std::move(left_out);
+        return r;
+    }
+
     PasswordScope password(parent->root, job.type == kCompressZip ? job.options.password : std::string());
 
-    // The outer container: the target, or for a self-extracting program a zip in the temporary folder.
+    // The outer container: beside the target, or for a self-extracting program a zip in the
+    // temporary folder.
     FSRoot* root = parent->root;
     FSDriver* holder = parent;
-    std::string path = job.target_path;
+    std::string path;
     if (job.type == kCompressZipExe) {
         if (!root || !root->host || root->temp_dir.empty())
             return fail(CompressStatus::kCreateFailed, ENOENT, shown);
         holder = root->host;
         path = join_path(root->temp_dir, split_path(file_name_of(job.target_path)).base + ".zip", '/');
         path.erase(0, path.find_first_not_of('/')); // relative to the host driver's root
+    } else if ((path = name_beside(parent, job.target_path)).empty()) {
+        return fail(CompressStatus::kCreateFailed, errno, shown);
     }
     FSDriver* outer =
         info.outer->mount_path(root, holder, path, kOpenNew, mount_argument(info.outer, job.options));
@@ -120,10 +226,10 @@ CompressResult compress_run(const CompressJob& job) {
     FSDriver* archive = inner ? inner : outer;
     int rc = 0;
     if (driver_has(archive, FSSlot::kPack)) {
-        const CompressSource& s = job.sources.front();
+        const CompressSource& s = sources.front();
         rc = driver_pack(archive, s.driver, s.folder, s.list, job.params);
     } else {
-        for (const CompressSource& s : job.sources)
+        for (const CompressSource& s : sources)
             if ((rc = copy_tree(archive, "", s.driver, s.folder, *s.list, job.params)) != 0) break;
     }
     int err = errno;
@@ -143,6 +249,11 @@ CompressResult compress_run(const CompressJob& job) {
         err = errno;
     }
     driver_release(&outer);
+    if (rc == 0 && finished == 0 && job.type != kCompressZipExe &&
+        put_in_place(parent, path, job.target_path) != 0) {
+        finished = -1;
+        err = errno;
+    }
     if (rc != 0 || finished != 0) {
         driver_remove(holder, path);
         const CompressStatus status = rc == 0   ? CompressStatus::kCreateFailed
@@ -162,6 +273,7 @@ CompressResult compress_run(const CompressJob& job) {
     }
     CompressResult ok;
     ok.path = shown;
+    ok.left_out = std::move(left_out);
     return ok;
 }
 

@@ -4,9 +4,16 @@
 // Compress mounts the target container for writing (mode kOpenNew, with the mount options of the
 // type), for the nested types a second container inside it, and fills the innermost one: through
 // its class's `pack` when it has one (iso, plug-in archives), else by copying the selection in.
-// The containers are released inner first (releasing writes their trailers); when the copy failed
-// or was cancelled the target file is removed. Type 1 writes a zip in the root's temporary folder
-// and then builds the self-extracting program from it at the target.
+// The containers are released inner first (releasing writes their trailers). The archive is
+// written under a hidden name of its own beside the target and takes the target's name only once
+// it is complete: when the copy failed or was cancelled (a full disk) that file is removed and an
+// archive that was there before stays as it was. Type 1 writes a zip in the root's temporary
+// folder and then builds the self-extracting program from it at the target (the builder too
+// writes beside it and renames).
+//
+// An existing archive that the sources name (the target itself, or inside a source folder) is
+// left out of them, as zip does, and named in the result; when nothing else is left the run is
+// refused before anything is written.
 //
 // Threads: the thread that owns the drivers (the user-interface thread in the program). The zip
 // class's compression password is process-wide: it is set for the run and cleared afterwards.
@@ -53,12 +60,15 @@ enum class CompressStatus {
     kCreateFailed,   // "Failed to create file %s": mounting, finishing or building the program
     kCopyFailed,     // the copy or pack failed; the partial archive was removed
     kCancelled,      // the partial archive was removed
+    kNothingToPack,  // the sources held the target alone (see left_out)
 };
 
 struct CompressResult {
     CompressStatus status = CompressStatus::kOk;
     int error = 0;    // errno of the failure
     std::string path; // the full path a message names (the target)
+    // Full paths of the sources left out because they are the archive being replaced.
+    std::vector<std::string> left_out;
 };
 
 CompressResult compress_run(const CompressJob& job);

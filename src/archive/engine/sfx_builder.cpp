@@ -305,8 +305,16 @@ int sfx_build(const std::vector<std::string>& args, std::FILE* out) {
     block.shortcuts = r.shortcuts;
     const std::string text = sfx_settings_block(block);
 
-    // A program: executable for whoever may read it (the umask decides).
-    const int sfx = ::open(r.sfx.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
+    // A program: executable for whoever may read it (the umask decides). It is written under a
+    // name of its own beside the output and renamed over it once complete, so that a failed
+    // build (a full disk) leaves a program that was there before as it was.
+    std::string written;
+    int sfx = -1;
+    for (unsigned attempt = 0; sfx < 0 && attempt < 100; ++attempt) {
+        written = r.sfx + ".tp" + std::to_string((static_cast<unsigned>(::getpid()) * 7919u + attempt) % 1000000u);
+        sfx = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777);
+        if (sfx < 0 && errno != EEXIST) break;
+    }
     if (sfx < 0) {
         message(out,
                 std::string("ERROR: The output file could not be created: ") + std::strerror(errno) + ".");
@@ -323,11 +331,18 @@ int sfx_build(const std::vector<std::string>& args, std::FILE* out) {
         ok = got > 0 && write_all(sfx, piece.data(), static_cast<size_t>(got));
         left -= got > 0 ? got : 0;
     }
-    const int saved = errno;
-    if (::close(sfx) != 0) ok = false;
+    int saved = errno;
+    if (::close(sfx) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
     ::close(zip);
+    if (ok && ::rename(written.c_str(), r.sfx.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
     if (!ok) {
-        ::unlink(r.sfx.c_str());
+        ::unlink(written.c_str());
         message(out,
                 std::string("ERROR: The output file could not be written: ") + std::strerror(saved) + ".");
         return 1;

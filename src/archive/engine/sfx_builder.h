@@ -43,8 +43,9 @@ std::string sfx_intro_argument(const std::string& intro_text);
 // /website /intro /defaultpath /zip /sfx /icon /shortcut (repeatable, at most 16). Switch names
 // are compared without regard to case. Errors and warnings are written to `out`, each beginning
 // with the byte 0xAF and a space and ending with a line feed; the build time line ends a build.
-// Answers 0 on success (and after help), 1 on errors: nothing is written then. A write that fails
-// while the output is written removes the partial output.
+// Answers 0 on success (and after help), 1 on errors: nothing is written then. The output is
+// written beside its place and renamed over it when complete: a write that fails removes the
+// partial output and leaves an existing output as it was.
 int sfx_build(const std::vector<std::string>& args, std::FILE* out);
 
 // The settings block of a program (exposed for tests and the extractor's docs).

@@ -1,10 +1,14 @@
 // tpfs over the containers: listing and reading what the real tools made, and `tpfs pack`.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "fs/containers/container_test_support.h"
+#include "fs/containers/library_container_test_support.h"
 
 namespace tp::fs {
 namespace {
@@ -154,6 +158,90 @@ TEST_F(TpfsContainers, PackRefusesWhatItCannotDo) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.tar"));
     EXPECT_EQ(tpfs({"pack", "-f", "zip", at("exists.zip"), src() + "/docs"}).status, 0);
     if (test::have_tool("unzip")) must_run({"unzip", "-tq", at("exists.zip")});
+}
+
+// The names in a folder (not below it).
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
+// Every format replaces an archive only with a finished one: a file-size limit that stops the
+// new archive midway (as a full disk does; SIGXFSZ ignored, so writes fail with EFBIG) leaves
+// the old archive as it was and nothing else behind.
+TEST_F(TpfsContainers, ReplacingAnArchiveKeepsTheOldOneUntilTheNewIsComplete) {
+    std::string noise(150000, '\0'); // compresses in no format; fits a CP/M image
+    std::mt19937 random(5);
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    std::filesystem::create_directories(dir / "in");
+    test::write_file(dir / "in" / "big.bin", noise);
+    test::write_file(dir / "in" / "small.txt", "small\n");
+    setenv("TPFS_PLUGINS", test::test_plugin_dir("stream").c_str(), 1);
+    const std::pair<const char*, const char*> formats[] = {
+        {"zip", "a.zip"},         {"zip-exe", "a.exe"}, {"tar", "a.tar"}, {"tgz", "a.tgz"},
+        {"tar.bz2", "a.tar.bz2"}, {"gz", "a.gz"},       {"bz2", "a.bz2"}, {"iso", "a.iso"},
+        {"iso.zip", "a.iso.zip"}, {"dsk", "a.dsk"},     {"wcx:tpw", "a.tpw"},
+    };
+    for (const auto& [format, name] : formats) {
+        const std::string archive = at(name);
+        ASSERT_EQ(tpfs({"pack", format, archive, at("in/small.txt")}).status, 0) << format;
+        const std::string old = test::read_file(archive);
+        const std::set<std::string> before = names_in(dir.path());
+        const test::RunResult r = test::run({"bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "-",
+                                             test::tpfs_exe(), "pack", "-f", format, archive, at("in/big.bin")});
+        EXPECT_EQ(r.status, 1) << format << ": " << r.err;
+        EXPECT_TRUE(test::read_file(archive) == old) << format;
+        EXPECT_EQ(names_in(dir.path()), before) << format;
+        // Without the limit the same command replaces it.
+        ASSERT_EQ(tpfs({"pack", "-f", format, archive, at("in/big.bin")}).status, 0) << format;
+        EXPECT_NE(test::read_file(archive), old) << format;
+        EXPECT_EQ(names_in(dir.path()), before) << format;
+    }
+    unsetenv("TPFS_PLUGINS");
+
+    // The self-extractor builder on its own, over the program made above.
+    ASSERT_EQ(tpfs({"pack", "zip", at("big.zip"), at("in/big.bin")}).status, 0);
+    const std::string program = test::read_file(dir / "a.exe");
+    const std::set<std::string> before = names_in(dir.path());
+    const test::RunResult r =
+        test::run({"bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "-", test::tpfs_exe(), "makesfx",
+                   "/zip=" + at("big.zip"), "/sfx=" + at("a.exe"), "/overwrite", "/nogui"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(test::read_file(dir / "a.exe") == program);
+    EXPECT_EQ(names_in(dir.path()), before);
+}
+
+// An archive named among its own sources, or lying in a source folder, is left out (as zip does)
+// and the run says so; when nothing else is left nothing is written.
+TEST_F(TpfsContainers, AnArchiveIsNeverPackedIntoItself) {
+    std::filesystem::create_directories(dir / "d");
+    test::write_file(dir / "d" / "x.txt", "x\n");
+    setenv("TPFS_PLUGINS", test::test_plugin_dir("stream").c_str(), 1);
+    for (const char* format : {"zip", "tar", "iso", "wcx:tpw"}) {
+        const std::string archive = at(std::string("d/a.") + (format == std::string("wcx:tpw") ? "tpw" : format));
+        ASSERT_EQ(tpfs({"pack", format, archive, at("d/x.txt")}).status, 0) << format;
+        const std::string old = test::read_file(archive);
+
+        test::RunResult r = tpfs({"pack", "-f", format, archive, archive});
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_NE(r.err.find("nothing to pack"), std::string::npos) << r.err;
+        EXPECT_TRUE(test::read_file(archive) == old) << format;
+
+        r = tpfs({"pack", "-f", format, archive, at("d") + "/"});
+        EXPECT_EQ(r.status, 0) << format << ": " << r.err;
+        EXPECT_NE(r.err.find("left out '" + archive + "'"), std::string::npos) << r.err;
+        EXPECT_EQ(tpfs({"ls", "-R", archive + "/"}).out, "x.txt\n") << format;
+        std::filesystem::remove(archive);
+    }
+    unsetenv("TPFS_PLUGINS");
+    if (test::have_tool("unzip")) {
+        ASSERT_EQ(tpfs({"pack", "zip", at("d/b.zip"), at("d/x.txt")}).status, 0);
+        ASSERT_EQ(tpfs({"pack", "-f", "zip", at("d/b.zip"), at("d/b.zip"), at("d/x.txt")}).status, 0);
+        must_run({"unzip", "-tq", at("d/b.zip")});
+    }
 }
 
 TEST_F(TpfsContainers, DetectsByContent) {
