@@ -110,6 +110,14 @@ bool CCompressOperation::Run(CDPFileProgressDialog& progress) {
         wxMessageBox(wxString::Format(_("Left out, being the archive itself:%s"), names), engine::kAppName,
                      wxOK | (r.status == CompressStatus::kOk ? wxICON_INFORMATION : wxICON_ERROR), &progress);
     }
+    if (!r.skipped.empty()) {
+        // Links this type cannot hold were followed; these lead nowhere (or into a loop).
+        wxString names;
+        for (const CompressResult::Skipped& s : r.skipped)
+            names += "\n" + with_cause(wxString::FromUTF8(s.path), s.error);
+        wxMessageBox(wxString::Format(_("Symbolic links skipped:%s"), names), engine::kAppName,
+                     wxOK | wxICON_WARNING, &progress);
+    }
     switch (r.status) {
     case CompressStatus::kOk:
         return true;

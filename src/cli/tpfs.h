@@ -63,6 +63,13 @@ const UnixType& unix_type(uint32_t mode);
 
 // "tpfs: WHAT: error text" on standard error (the text of `err`, or nothing when it is 0).
 void report(const std::string& what, int err);
+// "tpfs: cannot VERB 'PATH': cause" for an entry of a copy or extraction that did not arrive. The
+// entries the copy engine refuses are told in words: a symbolic link in the target's way (ELOOP)
+// and a member whose name would reach outside the target (EPERM for a name the archive does not
+// list).
+void report_not_copied(const std::string& verb, fs::FSDriver* source, const std::string& path, int err);
+// The words for ELOOP there.
+inline constexpr const char* kLinkInTheWay = "a symbolic link in the target is in its way (never followed)";
 
 // Ctrl+C during a long command: between catch_interrupt() and release_interrupt() it only raises
 // a flag that the command polls, so that the command can stop cleanly and remove what it left

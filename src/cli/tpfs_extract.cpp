@@ -57,10 +57,12 @@ int on_overwrite(FSDriver* target, FSDriver*, const std::string& target_path, co
 // itself: damage that hides whatever follows it.
 int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) {
     if (errno != 0 && errno != ECANCELED) {
-        const std::string shown = full_path(source, path, '/');
-        report(path.empty() ? "'" + shown + "' is damaged: the members after the damage cannot be extracted"
-                            : "cannot extract '" + shown + "'",
-               errno);
+        if (path.empty())
+            report("'" + full_path(source, path, '/') +
+                       "' is damaged: the members after the damage cannot be extracted",
+                   errno);
+        else
+            report_not_copied("extract", source, path, errno);
         ++of(params->user)->failures;
     }
     return interrupted() ? 0 : 1;

@@ -61,6 +61,7 @@ int list_folder(FSDriver* d, const std::string& inner, const std::string& prefix
 
 std::string type_word(const FSEntry& e) {
     if (e.is_directory()) return "folder";
+    if (e.is_symlink()) return unix_type(kModeSymlink).word;
     return e.unix_layout ? unix_type(e.mode).word : "file";
 }
 
@@ -99,7 +100,7 @@ void print_stat(const Place& p) {
     }
     if (e.is_symlink()) {
         std::string target;
-        if (is_host(d) && host_read_link(d, p.inner(), &target) == 0) line("link target", target);
+        if (read_link(d, p.inner(), &target) == 0) line("link target", target);
         line("link to folder", e.link_to_folder ? "yes" : "no");
     }
 }

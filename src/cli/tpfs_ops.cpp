@@ -26,7 +26,10 @@ struct CliTransfer : TransferHandler {
         return Answer::No;
     }
     bool continue_after_failure(const std::string& path, int error) override {
-        report("cannot copy '" + path + "'", error);
+        if (error == ELOOP)
+            report("cannot copy '" + path + "': " + kLinkInTheWay, 0);
+        else
+            report("cannot copy '" + path + "'", error);
         ++failures;
         return true;
     }

@@ -343,9 +343,11 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
     if (result.status != CompressStatus::kOk || run.verbose) pass_on(messages.get());
     for (const std::string& path : result.left_out)
         report("left out '" + path + "': it is the archive being written", 0);
+    for (const CompressResult::Skipped& s : result.skipped)
+        report("skipped symbolic link '" + s.path + "'", s.error);
     switch (result.status) {
     case CompressStatus::kOk:
-        return kExitOk;
+        return result.skipped.empty() ? kExitOk : kExitFailure;
     case CompressStatus::kReadOnlyTarget:
         report("'" + result.path + "': Target is read-only", 0);
         break;
@@ -356,7 +358,7 @@ int cmd_pack(Tpfs& t, const std::vector<std::string>& args) {
         report("cancelled", 0);
         break;
     case CompressStatus::kNothingToPack:
-        report("nothing to pack into '" + result.path + "' but the archive itself", 0);
+        report("nothing to pack into '" + result.path + "': every source was left out", 0);
         break;
     case CompressStatus::kCopyFailed:
     case CompressStatus::kInvalid:

@@ -112,6 +112,19 @@ void report(const std::string& what, int err) {
         std::fprintf(stderr, "tpfs: %s\n", what.c_str());
 }
 
+void report_not_copied(const std::string& verb, FSDriver* source, const std::string& path, int err) {
+    const std::string shown = "'" + full_path(source, path, '/') + "'";
+    if (err == ELOOP) {
+        report("cannot " + verb + " " + shown + ": " + kLinkInTheWay, 0);
+    } else if (err == EPERM && source->cls->stat(source, path, nullptr) != 0) {
+        report("cannot " + verb + " '" + path + "' of '" + full_path(source, "", '/') +
+                   "': its name would reach outside the target",
+               0);
+    } else {
+        report("cannot " + verb + " " + shown, err);
+    }
+}
+
 namespace {
 volatile std::sig_atomic_t g_interrupted = 0;
 void on_interrupt(int) {

@@ -74,7 +74,7 @@ int on_confirm(FSDriver* target, const std::string& tp, const FSEntry&, FSDriver
 int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) {
     Transfer* tr = of(params->user);
     if (errno != 0 && errno != ECANCELED) {
-        report("cannot copy '" + full_path(source, path, '/') + "'", errno);
+        report_not_copied("copy", source, path, errno);
         ++tr->failures;
     }
     return interrupted() || tr->quit ? 0 : 1;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 
+#include "fs/classes.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -189,6 +190,89 @@ int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path
     if (!params) params = &none;
     CopyOutcome outcome = copy_file_outcome(target, source, target_path, source_path, source_entry, params);
     return copy_answer(outcome, source, source_path, params);
+}
+
+int read_link(FSDriver* d, const std::string& path, std::string* text) {
+    if (is_host(d)) return host_read_link(d, path, text);
+    FSEntry e;
+    if (d->cls->stat(d, path, &e) != 0) return -1;
+    if (!e.is_symlink()) {
+        errno = EINVAL; // as readlink answers for what is no link
+        return -1;
+    }
+    FSFile* f = d->cls->open_file(d, path, kOpenRead, nullptr);
+    if (!f) return -1;
+    constexpr size_t kMaxText = 4096; // the system's longest path
+    std::string out;
+    char buf[1024];
+    int64_t n;
+    while ((n = f->ops->read(f, buf, sizeof buf)) > 0 && out.size() <= kMaxText)
+        out.append(buf, static_cast<size_t>(n));
+    const int saved = out.size() > kMaxText ? ENAMETOOLONG : errno;
+    file_close(&f);
+    if (n < 0 || out.size() > kMaxText) {
+        errno = saved;
+        return -1;
+    }
+    *text = std::move(out);
+    return 0;
+}
+
+bool class_holds_links(const FSDriverClass* cls) {
+    return cls == &kHostClass || cls == &kTarClass || cls == &kZipClass;
+}
+
+bool holds_links(const FSDriver* d) {
+    return class_holds_links(d->cls);
+}
+
+int make_link(FSDriver* d, const std::string& path, const std::string& text, const FSEntry* entry) {
+    if (text.empty() || text.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!holds_links(d)) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    if (is_host(d)) {
+        FSEntry there;
+        if (d->cls->stat(d, path, &there) == 0) {
+            if (there.is_directory()) {
+                errno = EISDIR;
+                return -1;
+            }
+            if (d->cls->remove(d, path) != 0) return -1;
+        }
+        if (host_make_link(d, path, text) != 0) return -1;
+        if (entry && entry->mtime > 0) {
+            HostStamp stamp;
+            stamp.mtime_sec = entry->mtime;
+            stamp.atime_sec = entry->atime > 0 ? entry->atime : entry->mtime;
+            host_set_stamp(d, path, stamp, false);
+        }
+        return 0;
+    }
+    // An archive being written: a file opened with a link's record becomes a link member whose
+    // text is what is written into it.
+    FSEntry rec;
+    if (entry) rec = convert_entry(*entry, true);
+    rec.unix_layout = true;
+    rec.mode = kModeSymlink | 0777;
+    rec.size = static_cast<int64_t>(text.size());
+    rec.name = last_name(path);
+    rec = convert_entry(rec, d->unix_mode);
+    FSFile* f = d->cls->open_file(d, path, kOpenNew, &rec);
+    if (!f) return -1;
+    errno = 0;
+    bool ok = f->ops->write(f, text.data(), text.size()) == static_cast<int64_t>(text.size());
+    int saved = errno ? errno : EIO;
+    if (file_close(&f) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) errno = saved;
+    return ok ? 0 : -1;
 }
 
 FSFile* local_copy(FSFile* file, const std::string& prefix, std::string* local_path) {

@@ -54,6 +54,7 @@ enum : uint32_t {
     kAttrNormal = 0x80,
     kAttrTemporary = 0x100,
     kAttrSparse = 0x200,
+    kAttrReparsePoint = 0x400, // a symbolic link (an archive's link member in this layout)
 };
 
 // Mode bits of the unix layout (the POSIX values).
@@ -100,7 +101,9 @@ struct FSEntry {
     bool is_directory() const {
         return unix_layout ? (mode & kModeTypeMask) == kModeDirectory : (attributes & kAttrDirectory) != 0;
     }
-    bool is_symlink() const { return unix_layout && (mode & kModeTypeMask) == kModeSymlink; }
+    bool is_symlink() const {
+        return unix_layout ? (mode & kModeTypeMask) == kModeSymlink : (attributes & kAttrReparsePoint) != 0;
+    }
     // What resolution and a pane enter: a folder, or a link to one.
     bool opens_as_folder() const { return is_directory() || (is_symlink() && link_to_folder); }
     bool is_read_only() const {
@@ -108,10 +111,10 @@ struct FSEntry {
     }
 };
 
-// Translates a record into the other layout: directory bit <-> mode type, read-only bit <->
-// owner-write, times and size copied, the creation time kept. Converting a record
-// from the Windows layout clears its temporary and sparse bits. A record already in the wanted
-// layout is returned unchanged.
+// Translates a record into the other layout: directory bit <-> mode type, reparse-point bit <->
+// link type, read-only bit <-> owner-write, times, size and link_to_folder copied, the creation
+// time kept. Converting a record from the Windows layout clears its temporary and sparse bits. A
+// record already in the wanted layout is returned unchanged.
 FSEntry convert_entry(const FSEntry& e, bool to_unix_layout);
 
 // ---------------------------------------------------------------------------------------------
@@ -622,6 +625,22 @@ struct FSCopyParams {
     } host_method;
 };
 
+// Symbolic links. On the local disk they are the system's links; archives that store them (tar,
+// zip) list a link member as a link whose content, read as a file, is the link's text (as zip
+// stores it) and whose size is that text's length (as lstat gives it).
+//
+// The text of the link at `path`, as stored (never resolved). Answers 0 or -1 (errno set).
+int read_link(FSDriver* d, const std::string& path, std::string* text);
+// Whether a class keeps symbolic links: the local disk, and the archives whose writers store them
+// (tar, zip: a file opened with a link's record and given the link's text becomes a link member).
+bool class_holds_links(const FSDriverClass* cls);
+// Whether links can be made in `d` (its class keeps them).
+bool holds_links(const FSDriver* d);
+// Makes a link at `path` holding `text` as it is (it is never followed, and an entry that is not a
+// folder at `path` is replaced, never written through). `entry`, when given, gives the times of
+// the link. Answers 0 or -1 (ENOTSUP where holds_links is false).
+int make_link(FSDriver* d, const std::string& path, const std::string& text, const FSEntry* entry);
+
 // Copies one file between any two drivers. Answers 1 on success, else the failure callback's
 // answer (0 without one). A failed or cancelled copy leaves no partial target.
 int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path,
@@ -653,11 +672,23 @@ int list_tree(FSDriver* d, const std::string& path, FSTreeList* out);
 int list_selection(FSDriver* d, const std::string& folder, const std::vector<std::string>& names,
                    bool recurse, FSTreeList* out);
 
+// Replaces the links of a listed tree of `path` in `d` by what they point to: a link to a file by
+// that file's record, a link to a folder by the folder with everything in it (links in it
+// followed too), for targets that hold no links. A link that leads nowhere (ENOENT), back to a
+// folder it lies in (ELOOP), or that cannot be followed (a link inside an archive: ENOTSUP) is
+// left out and handed to `skipped` with its path below `path` and the cause. The list is left as
+// it is when it holds no link. Answers 0, or -1 (errno set) when a folder could not be listed.
+int follow_links(FSDriver* d, const std::string& path, FSTreeList* list,
+                 void (*skipped)(const std::string& path, int error, void* user), void* user);
+
 // Copies a listed tree from `start` along its sibling chain into target/target_path.
-// Folders are made with make_dir (an existing folder is merged into); links are recreated as links
-// between host drivers, and elsewhere a link to a file is copied as that file. Answers 0 when the
-// walk ran to its end (failures that the failure callback passed over with a non-zero answer
-// included), -1 when it stopped: cancel, a confirm answer of -1, or a failure answered with 0.
+// Folders are made with make_dir; an existing folder is merged into, but a link in the target (one
+// this copy did not make) is never entered: the folder that would go through it is refused
+// (failure callback, errno ELOOP). Links are recreated as links, their text kept, where the
+// target holds links (holds_links); elsewhere a link to a file on the local disk is copied as that
+// file, and other links are refused (ENOTSUP). Answers 0 when the walk ran to its end (failures
+// that the failure callback passed over with a non-zero answer included), -1 when it stopped:
+// cancel, a confirm answer of -1, or a failure answered with 0.
 int copy_tree(FSDriver* target, const std::string& target_path, FSDriver* source,
               const std::string& source_path, const FSTreeList& list, FSCopyParams* params, int start = 0);
 

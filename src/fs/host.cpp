@@ -626,6 +626,13 @@ int host_make_link(FSDriver* d, const std::string& path, const std::string& targ
     return 0;
 }
 
+int host_stat_followed(FSDriver* d, const std::string& path, FSEntry* out) {
+    struct statx st;
+    if (host_statx(AT_FDCWD, host_local_path(d, path).c_str(), 0, &st) != 0) return -1;
+    fill_entry(st, base_name(path), out);
+    return 0;
+}
+
 int host_replace(FSDriver* d, const std::string& from, const std::string& to) {
     if (rename(host_local_path(d, from).c_str(), host_local_path(d, to).c_str()) != 0) return -1;
     driver_notify_change(d, from);

@@ -19,6 +19,8 @@ std::string host_local_path(const FSDriver* d, const std::string& path);
 int host_read_link(FSDriver* d, const std::string& path, std::string* target);
 // Creates a link at `path` that points to `target` (the text is kept as it is).
 int host_make_link(FSDriver* d, const std::string& path, const std::string& target);
+// The record of what the link at `path` leads to (links followed all the way; named as the link).
+int host_stat_followed(FSDriver* d, const std::string& path, FSEntry* out);
 // Renames `from` to `to` in one step, replacing a file (or link) at `to`: a finished file written
 // under a name of its own takes the place of the one it replaces, which stays whole until then.
 int host_replace(FSDriver* d, const std::string& from, const std::string& to);

@@ -13,15 +13,17 @@ FSEntry convert_entry(const FSEntry& e, bool to_unix_layout) {
     out.atime = e.atime;
     out.mtime = e.mtime;
     out.name = e.name;
+    out.link_to_folder = e.link_to_folder;
     if (to_unix_layout) {
         uint32_t attrs = e.attributes & ~(kAttrTemporary | kAttrSparse);
         bool dir = (attrs & kAttrDirectory) != 0;
         out.mode = dir ? uint32_t{kModeDirectory | 0755} : uint32_t{kModeRegular | 0644};
         if (attrs & kAttrReadOnly) out.mode &= ~0222u;
+        if (!dir && (attrs & kAttrReparsePoint)) out.mode = kModeSymlink | 0777;
         out.link_count = 1;
     } else {
-        out.attributes = e.is_directory() ? uint32_t{kAttrDirectory} : 0u;
-        if (e.is_read_only()) out.attributes |= kAttrReadOnly;
+        out.attributes = e.is_directory() ? uint32_t{kAttrDirectory} : e.is_symlink() ? uint32_t{kAttrReparsePoint} : 0u;
+        if (e.is_read_only() && !e.is_symlink()) out.attributes |= kAttrReadOnly;
     }
     return out;
 }

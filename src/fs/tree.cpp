@@ -1,6 +1,7 @@
 // Listed trees: listing, copying, walking, removing and counting.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -108,15 +109,15 @@ Step settle_existing(FSDriver* target, const std::string& tp, const FSEntry& te,
     return Step::Next;
 }
 
+// A link copied as a link: its text as stored, never followed on either side.
 CopyOutcome copy_link(FSDriver* target, const std::string& tp, FSDriver* source, const std::string& sp,
-                      FSCopyParams* params) {
+                      const FSEntry& e, FSCopyParams* params) {
+    const bool both_host = is_host(target) && is_host(source);
     std::string text;
-    bool ok = host_read_link(source, sp, &text) == 0;
-    FSEntry te;
-    if (ok && target->cls->stat(target, tp, &te) == 0) ok = target->cls->remove(target, tp) == 0;
     HostStamp stamp;
-    ok = ok && host_get_stamp(source, sp, &stamp) == 0 && host_make_link(target, tp, text) == 0 &&
-         host_set_stamp(target, tp, stamp, false) == 0;
+    bool ok = read_link(source, sp, &text) == 0 && make_link(target, tp, text, both_host ? nullptr : &e) == 0;
+    if (ok && both_host)
+        ok = host_get_stamp(source, sp, &stamp) == 0 && host_set_stamp(target, tp, stamp, false) == 0;
     if (!ok) return CopyOutcome::Failed;
     errno = 0;
     if (params->copied_target && params->copied_target(target, tp, params->user) == 0)
@@ -134,8 +135,12 @@ Step copy_folder(FSDriver* target, const std::string& tp, FSDriver* source, cons
     if (target->cls->make_dir(target, tp, time) != 0) {
         int saved = errno;
         FSEntry te;
-        bool merge = saved == EEXIST && target->cls->stat(target, tp, &te) == 0 && te.opens_as_folder();
-        if (!merge) {
+        const bool there = saved == EEXIST && target->cls->stat(target, tp, &te) == 0;
+        // A link in the target that this copy did not make is never entered: what would go below
+        // it would land wherever it points. The folder is refused (ELOOP, as the system answers
+        // a path it may not follow) and nothing of it is copied.
+        if (there && te.is_symlink()) saved = ELOOP;
+        if (!there || !te.is_directory()) {
             errno = saved;
             return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
         }
@@ -171,10 +176,12 @@ Step copy_entry(FSDriver* target, const std::string& tp, FSDriver* source, const
     if (e.is_directory()) {
         return params->recurse ? copy_folder(target, tp, source, sp, list, node, params) : Step::Next;
     }
-    bool both_host = is_host(target) && is_host(source);
-    // Reading a pipe or a device would block or never end; a link to a folder has nothing that a
-    // file system without links could hold without following it.
-    if (is_special(e) || (e.is_symlink() && !both_host && e.link_to_folder)) {
+    const bool as_link = e.is_symlink() && holds_links(target);
+    // Reading a pipe or a device would block or never end. A link goes where links are held;
+    // elsewhere a link on the local disk becomes the file it names, but a link to a folder has
+    // nothing such a target could hold without following it, and a link inside an archive
+    // cannot be followed at all.
+    if (is_special(e) || (e.is_symlink() && !as_link && (e.link_to_folder || !is_host(source)))) {
         errno = ENOTSUP;
         return carry_on_after_failure(source, sp, params) ? Step::Next : Step::Stop;
     }
@@ -195,12 +202,9 @@ Step copy_entry(FSDriver* target, const std::string& tp, FSDriver* source, const
             return Step::Next;
         }
     }
-    // A link copied into another kind of file system becomes the file it names: its own record
-    // (the link's size) does not describe that content.
-    CopyOutcome outcome =
-        e.is_symlink() && both_host
-            ? copy_link(target, tp, source, sp, params)
-            : copy_file_outcome(target, source, tp, sp, e.is_symlink() ? nullptr : &e, params);
+    // A link copied as a file: its own record (the link's size) does not describe that content.
+    CopyOutcome outcome = as_link ? copy_link(target, tp, source, sp, e, params)
+                                  : copy_file_outcome(target, source, tp, sp, e.is_symlink() ? nullptr : &e, params);
     emit(params, outcome == CopyOutcome::Failed ? "failed\n" : "\n");
     if (outcome == CopyOutcome::Copied) return Step::Next;
     return copy_answer(outcome, source, sp, params) != 0 ? Step::Next : Step::Stop;
@@ -268,7 +272,85 @@ int count_folder(FSDriver* d, const std::string& folder, bool recurse, FSCount* 
     return 0;
 }
 
+// What follow_links keeps while it rebuilds a list.
+struct Following {
+    FSDriver* d;
+    void (*skipped)(const std::string& path, int error, void* user);
+    void* user;
+    Ancestors folders; // the folders on the way down, as they are (links resolved)
+    FSTreeList out;
+};
+
+// Appends the chain of `list` from `first` (entries of `folder` in the driver, `rel` below the
+// first folder) to the new list under `parent`, links followed.
+int follow_chain(Following& f, const FSTreeList& list, int32_t first, int32_t parent, const std::string& folder,
+                 const std::string& rel) {
+    int32_t last = -1;
+    for (int32_t i = first; i >= 0 && static_cast<size_t>(i) < list.size();
+         i = list[static_cast<size_t>(i)].next_sibling) {
+        const FSTreeNode& node = list[static_cast<size_t>(i)];
+        const std::string path = join_path(folder, node.entry.name, '/');
+        const std::string shown = join_path(rel, node.entry.name, '/');
+        FSEntry e = node.entry;
+        const FSTreeList* below = &list;
+        int32_t below_first = node.first_child;
+        FSTreeList listed;
+        if (e.is_symlink()) {
+            FSEntry to;
+            int err = 0;
+            if (!is_host(f.d))
+                err = ENOTSUP;
+            else if (host_stat_followed(f.d, path, &to) != 0)
+                err = errno;
+            else if (to.is_directory() && f.folders.count({to.device, to.inode}) != 0)
+                err = ELOOP;
+            if (err != 0) {
+                if (f.skipped) f.skipped(shown, err, f.user);
+                continue;
+            }
+            to.name = e.name;
+            e = std::move(to);
+            if (e.is_directory()) {
+                if (list_tree(f.d, path, &listed) != 0) return -1;
+                below = &listed;
+                below_first = listed.empty() ? -1 : 0;
+            }
+        }
+        const auto at = static_cast<int32_t>(f.out.size());
+        FSTreeNode copy;
+        copy.entry = std::move(e);
+        copy.hash = node.hash;
+        copy.parent = parent;
+        f.out.push_back(std::move(copy));
+        if (last >= 0)
+            f.out[static_cast<size_t>(last)].next_sibling = at;
+        else if (parent >= 0)
+            f.out[static_cast<size_t>(parent)].first_child = at;
+        last = at;
+        const FSEntry& added = f.out[static_cast<size_t>(at)].entry;
+        if (!added.is_directory()) continue;
+        const std::pair<uint64_t, uint64_t> id{added.device, added.inode};
+        const bool known = identified(added) && f.folders.insert(id).second;
+        const int rc = follow_chain(f, *below, below_first, at, path, shown);
+        if (known) f.folders.erase(id);
+        if (rc != 0) return -1;
+    }
+    return 0;
+}
+
 } // namespace
+
+int follow_links(FSDriver* d, const std::string& path, FSTreeList* list,
+                 void (*skipped)(const std::string& path, int error, void* user), void* user) {
+    if (std::none_of(list->begin(), list->end(), [](const FSTreeNode& n) { return n.entry.is_symlink(); }))
+        return 0;
+    Following f{d, skipped, user, {}, {}};
+    FSEntry self;
+    if (is_host(d) && host_stat_followed(d, path, &self) == 0) f.folders.insert({self.device, self.inode});
+    if (follow_chain(f, *list, list->empty() ? -1 : 0, -1, path, "") != 0) return -1;
+    *list = std::move(f.out);
+    return 0;
+}
 
 int list_tree(FSDriver* d, const std::string& path, FSTreeList* out) {
     out->clear();

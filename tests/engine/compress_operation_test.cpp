@@ -431,5 +431,57 @@ TEST_F(Compress, ProgressHandlerCancelsAndAnswersOverwrites) {
     }
 }
 
+// What Compress (Alt+F5) and Decompress run, through the progress handler: links stay links in a
+// tar, an ISO image gets what they name and the result names the one that leads nowhere; taking
+// the tar apart again into a folder that holds a link refuses what would go through it (the
+// failure question, ELOOP) and extracts the rest.
+TEST_F(Compress, LinksThroughTheProgressHandler) {
+    fsys::create_symlink("readme.txt", dir / "src/docs/link");
+    fsys::create_symlink("/no/such/file", dir / "src/gone");
+    for (const auto& [type, target] : {std::pair{kCompressTar, "l.tar"}, std::pair{kCompressIso, "l.iso"}}) {
+        test::ScriptedHandler h;
+        ArchiveProgress progress(h, 0, 4096);
+        progress.compress_into(root.host, (dir / target).string());
+        const CompressResult r = pack(type, target, {"docs", "gone", "top.txt"}, {}, progress.params());
+        ASSERT_EQ(r.status, CompressStatus::kOk) << target;
+        EXPECT_TRUE(h.failed.empty()) << target;
+        const Tree back = read_back((dir / target).string());
+        if (type == kCompressTar) {
+            EXPECT_TRUE(r.skipped.empty());
+            EXPECT_EQ(back.at("docs/link"), "readme.txt"); // a link reads as its text
+            EXPECT_EQ(back.at("gone"), "/no/such/file");
+        } else {
+            ASSERT_EQ(r.skipped.size(), 1u);
+            EXPECT_EQ(r.skipped[0].path, (dir / "src/gone").string());
+            EXPECT_EQ(r.skipped[0].error, ENOENT);
+            EXPECT_EQ(back.at("docs/link"), "Read me.\n");
+            EXPECT_EQ(back.count("gone"), 0u);
+        }
+    }
+
+    fs::FSResolved a;
+    ASSERT_EQ(fs::resolve(&root, (dir / "l.tar").string() + "/", fs::registry(), &a), 0);
+    fsys::create_directories(dir / "out");
+    fsys::create_directories(dir / "elsewhere");
+    fsys::create_directory_symlink(dir / "elsewhere", dir / "out/docs");
+    DecompressJob job;
+    job.source = a.location.driver;
+    job.target = root.host;
+    job.target_folder = rel(dir / "out");
+    test::ScriptedHandler h;
+    ArchiveProgress progress(h, 0, 4096);
+    progress.decompress_to(job);
+    job.params = progress.params();
+    // The failure was passed over and the rest extracted; the run still answers that something
+    // did not arrive, as every whole-archive extraction does.
+    EXPECT_EQ(decompress_run(job), DecompressStatus::kFailed);
+    EXPECT_EQ(h.failed, (std::vector<std::string>{(dir / "l.tar/docs").string()}));
+    EXPECT_EQ(h.failure_errors, (std::vector<int>{ELOOP}));
+    EXPECT_TRUE(fsys::is_empty(dir / "elsewhere"));
+    EXPECT_EQ(read_file(dir / "out/top.txt"), "top\n");
+    EXPECT_EQ(fsys::read_symlink(dir / "out/gone"), "/no/such/file");
+    fs::location_release(&a.location);
+}
+
 } // namespace
 } // namespace tp::archive

@@ -106,6 +106,35 @@ TEST_F(TreeFixture, CopyTreeRecreatesLinksAndKeepsTimes) {
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
 }
 
+// A link that was in the target before the copy is never entered: the folder that would go
+// through it is refused (ELOOP) and nothing lands where the link points; the rest is copied.
+TEST_F(TreeFixture, CopyTreeNeverEntersALinkInTheTarget) {
+    fsys::create_directories(dir / "dst");
+    fsys::create_directories(dir / "outside");
+    symlink((dir / "outside").c_str(), (dir / "dst/sub").c_str());
+    FSTreeList list;
+    ASSERT_EQ(list_tree(host, "src", &list), 0);
+    struct Seen {
+        std::vector<std::string> paths;
+        std::vector<int> errors;
+    } seen;
+    FSCopyParams p;
+    p.user = &seen;
+    p.failure = [](FSDriver*, const std::string& path, FSCopyParams* params) {
+        auto* s = static_cast<Seen*>(params->user);
+        s->paths.push_back(path);
+        s->errors.push_back(errno);
+        return 1;
+    };
+    ASSERT_EQ(copy_tree(host, "dst", host, "src", list, &p), 0);
+    EXPECT_EQ(seen.paths, std::vector<std::string>{"src/sub"});
+    EXPECT_EQ(seen.errors, std::vector<int>{ELOOP});
+    EXPECT_TRUE(fsys::is_empty(dir / "outside"));
+    EXPECT_EQ(read_file(dir / "dst/a.txt"), "alpha");
+    EXPECT_EQ(fsys::read_symlink(dir / "dst/link_a"), "a.txt");
+    EXPECT_EQ(fsys::read_symlink(dir / "dst/sub"), dir / "outside");
+}
+
 TEST_F(TreeFixture, CopyTreeAsksBeforeOverwritingAndUnlocksReadOnlyTargets) {
     fsys::create_directories(dir / "dst/sub");
     write_file(dir / "dst/a.txt", "old a");

@@ -160,6 +160,31 @@ std::vector<CompressSource> leave_out_target(const CompressJob& job, const std::
     return sources;
 }
 
+// For a type that holds no links: the sources with their links followed. False (errno set) when a
+// folder a link leads to could not be listed.
+bool follow_sources(std::vector<CompressSource>* sources, std::vector<std::unique_ptr<FSTreeList>>* kept,
+                    std::vector<CompressResult::Skipped>* skipped) {
+    struct Context {
+        const CompressSource* source;
+        std::vector<CompressResult::Skipped>* skipped;
+    };
+    for (CompressSource& s : *sources) {
+        if (std::none_of(s.list->begin(), s.list->end(), [](const FSTreeNode& n) { return n.entry.is_symlink(); }))
+            continue;
+        auto followed = std::make_unique<FSTreeList>(*s.list);
+        Context c{&s, skipped};
+        const auto note = [](const std::string& path, int error, void* user) {
+            auto* ctx = static_cast<Context*>(user);
+            ctx->skipped->push_back(
+                {full_path(ctx->source->driver, join_path(ctx->source->folder, path, '/'), '/'), error});
+        };
+        if (follow_links(s.driver, s.folder, followed.get(), note, &c) != 0) return false;
+        s.list = followed.get();
+        kept->push_back(std::move(followed));
+    }
+    return true;
+}
+
 } // namespace
 
 CompressResult compress_run(const CompressJob& job) {
@@ -184,10 +209,18 @@ CompressResult compress_run(const CompressJob& job) {
 
     std::vector<std::unique_ptr<FSTreeList>> kept;
     std::vector<std::string> left_out;
-    const std::vector<CompressSource> sources = leave_out_target(job, shown, &kept, &left_out);
-    if (std::all_of(sources.begin(), sources.end(), [](const CompressSource& s) { return s.list->empty(); })) {
+    std::vector<CompressSource> sources = leave_out_target(job, shown, &kept, &left_out);
+    std::vector<CompressResult::Skipped> skipped;
+    // The self-extractor's own unpacker makes files only: its zip gets what links name as well.
+    const bool links_held = class_holds_links(innermost) && job.type != kCompressZipExe;
+    if (!links_held && !follow_sources(&sources, &kept, &skipped))
+        return fail(CompressStatus::kCopyFailed, errno, shown);
+    // An empty folder makes an empty archive; sources that were all left out make none.
+    if ((!left_out.empty() || !skipped.empty()) &&
+        std::all_of(sources.begin(), sources.end(), [](const CompressSource& s) { return s.list->empty(); })) {
         CompressResult r = fail(CompressStatus::kNothingToPack, 0, shown);
         r.left_out = std::move(left_out);
+        r.skipped = std::move(skipped);
         return r;
     }
 
@@ -274,6 +307,7 @@ CompressResult compress_run(const CompressJob& job) {
     CompressResult ok;
     ok.path = shown;
     ok.left_out = std::move(left_out);
+    ok.skipped = std::move(skipped);
     return ok;
 }
 
@@ -302,6 +336,15 @@ DecompressStatus decompress_run(const DecompressJob& job) {
         if (!list) {
             if (list_tree(source, job.source_folder, &listed) != 0) return DecompressStatus::kFailed;
             list = &listed;
+            // The whole archive: members whose names would reach outside the target never entered
+            // its tree. Each is reported and counted (as the classes' extract-all does), the rest
+            // extracted.
+            if (job.source_folder.empty()) {
+                for (const std::string& name : container_refused(source)) {
+                    if (!job.params || copy_report_failure(source, name, EPERM, job.params) == 0)
+                        return cancelled(job.params) ? DecompressStatus::kCancelled : DecompressStatus::kFailed;
+                }
+            }
         }
         rc = copy_tree(target, job.target_folder, source, job.source_folder, *list, job.params);
     }

@@ -15,6 +15,11 @@
 // left out of them, as zip does, and named in the result; when nothing else is left the run is
 // refused before anything is written.
 //
+// Symbolic links among the sources are stored as links by the types that hold them (tar and its
+// compressed forms, zip); the others get what a link names: iso, iso.zip, CP/M, gzip, bzip2,
+// plug-in archives, and the zip of a self-extracting program, whose unpacker makes files only. A
+// link that leads nowhere or back into its own folders is skipped then and named in the result.
+//
 // Threads: the thread that owns the drivers (the user-interface thread in the program). The zip
 // class's compression password is process-wide: it is set for the run and cleared afterwards.
 #pragma once
@@ -60,7 +65,7 @@ enum class CompressStatus {
     kCreateFailed,   // "Failed to create file %s": mounting, finishing or building the program
     kCopyFailed,     // the copy or pack failed; the partial archive was removed
     kCancelled,      // the partial archive was removed
-    kNothingToPack,  // the sources held the target alone (see left_out)
+    kNothingToPack,  // every source was left out (see left_out and skipped)
 };
 
 struct CompressResult {
@@ -69,6 +74,13 @@ struct CompressResult {
     std::string path; // the full path a message names (the target)
     // Full paths of the sources left out because they are the archive being replaced.
     std::vector<std::string> left_out;
+    // Links that could not be followed for a type that holds no links: full path and cause
+    // (ENOENT: it leads nowhere; ELOOP: into a folder it lies in).
+    struct Skipped {
+        std::string path;
+        int error = 0;
+    };
+    std::vector<Skipped> skipped;
 };
 
 CompressResult compress_run(const CompressJob& job);
@@ -88,8 +100,10 @@ enum class DecompressStatus { kOk, kReadOnlyTarget, kFailed, kCancelled };
 
 // Copies out: through the class's extract_all when decompress_extracts_all, whose overwrite
 // callback is asked for every file (1 goes on, 0 stops, anything else skips the file); else by
-// the tree copy, whose confirm callback is asked for targets that exist. errno tells the cause of
-// a failure.
+// the tree copy, whose confirm callback is asked for targets that exist. Members refused as
+// unsafe (names that would reach outside the target, links in the target's way) are handed to the
+// failure callback (errno EPERM, ELOOP), which decides whether the rest goes on. errno tells the
+// cause of a failure.
 DecompressStatus decompress_run(const DecompressJob& job);
 bool decompress_extracts_all(const DecompressJob& job);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <vector>
 
 #include "fs/path_rules.h"
@@ -189,6 +190,12 @@ int container_remove_fail(FSDriver*, const std::string&) {
     return -1;
 }
 
+std::vector<std::string> container_refused(FSDriver* d) {
+    if (!d || d->cls->release != container_release || !d->state) return {};
+    const auto* st = static_cast<ContainerState*>(d->state);
+    return st->tree ? st->tree->refused() : std::vector<std::string>();
+}
+
 const FSEntryTree* container_tree(FSDriver* d) {
     auto* st = static_cast<ContainerState*>(d->state);
     if (!st) {
@@ -283,6 +290,26 @@ class SegmentStream final : public MemberStream {
   private:
     IoCursor cursor_;
     int64_t offset_, size_;
+};
+
+class TextStream final : public MemberStream {
+  public:
+    explicit TextStream(std::string text) : text_(std::move(text)) {}
+    int64_t read(void* buf, size_t n) override {
+        const size_t k = std::min(n, text_.size() - pos_);
+        std::memcpy(buf, text_.data() + pos_, k);
+        pos_ += k;
+        return static_cast<int64_t>(k);
+    }
+    bool rewind() override { return seek(0); }
+    bool seek(int64_t pos) override {
+        pos_ = static_cast<size_t>(std::clamp<int64_t>(pos, 0, static_cast<int64_t>(text_.size())));
+        return true;
+    }
+
+  private:
+    std::string text_;
+    size_t pos_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -465,6 +492,10 @@ std::unique_ptr<MemberStream> segment_stream(IoChannel* channel, int64_t offset,
     return std::make_unique<SegmentStream>(channel, offset, size);
 }
 
+std::unique_ptr<MemberStream> text_stream(std::string text) {
+    return std::make_unique<TextStream>(std::move(text));
+}
+
 FSFile* member_file_new(FSDriver* driver, const std::string& path, const FSEntry& entry,
                         std::unique_ptr<MemberStream> stream, int64_t length) {
     FSFile* f = file_new(driver, &kMemberOps, path);
@@ -531,14 +562,50 @@ int container_test_tree(FSDriver* d, FSTestReport* report) {
 
 namespace {
 
-// Makes every missing folder of `path` in the target.
-int make_folders(FSDriver* target, const std::string& path, int64_t time) {
+// Makes the folder the user chose when it is missing. It, and the way to it, may be links: that
+// is the place the user named.
+int make_base(FSDriver* target, const std::string& path) {
+    if (path.empty()) return 0;
     FSEntry e;
-    if (target->cls->stat(target, path, &e) == 0) return e.is_directory() ? 0 : (errno = ENOTDIR, -1);
+    if (target->cls->stat(target, path, &e) == 0) return e.opens_as_folder() ? 0 : (errno = ENOTDIR, -1);
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && make_folders(target, path.substr(0, slash), kTimeAllOnes) != 0)
-        return -1;
-    return target->cls->make_dir(target, path, time);
+    if (slash != std::string::npos && slash > 0 && make_base(target, path.substr(0, slash)) != 0) return -1;
+    return target->cls->make_dir(target, path, kTimeAllOnes);
+}
+
+// Makes every missing folder of `rel` below `base` in the target, one component at a time: a
+// link met on the way, whoever made it, is never followed (ELOOP), and a file in the way fails
+// (ENOTDIR). `time` is given to the last component when it is made. On failure `*failed_at` is
+// the part of `rel` that could not be made.
+int make_folders(FSDriver* target, const std::string& base, const std::string& rel, int64_t time,
+                 std::string* failed_at) {
+    std::string path = base;
+    for (size_t start = 0; start < rel.size();) {
+        size_t end = rel.find('/', start);
+        if (end == std::string::npos) end = rel.size();
+        path = join_path(path, rel.substr(start, end - start), '/');
+        start = end + 1;
+        FSEntry e;
+        if (target->cls->stat(target, path, &e) == 0) {
+            if (e.is_directory()) continue;
+            *failed_at = rel.substr(0, end);
+            errno = e.is_symlink() ? ELOOP : ENOTDIR;
+            return -1;
+        }
+        if (target->cls->make_dir(target, path, end == rel.size() ? time : kTimeAllOnes) != 0) {
+            *failed_at = rel.substr(0, end);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// Whether `rel` lies below one of `folders` (a folder is not below itself).
+bool below_any(const std::set<std::string>& folders, const std::string& rel) {
+    if (folders.empty()) return false;
+    for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+        if (folders.count(rel.substr(0, slash)) != 0) return true;
+    return false;
 }
 
 // While the members are copied one by one the copy routines ask no overwrite question and
@@ -585,25 +652,46 @@ int extract_tree(FSDriver* d, const FSEntryTree& t, FSDriver* target, const std:
         copy_report_failure(d, name, EPERM, params);
     {
         PerMemberCopy per_member(params);
-        std::string last_folder;
+        // The chosen folder is made once, with the first member that needs it; below it every
+        // folder is made component by component so that no link in the target is entered. A
+        // folder that cannot be made is reported once, as the copy routines report a folder they
+        // refuse, and what lies below it goes with it. Failing the chosen folder itself fails
+        // every member.
+        bool base_made = false;
+        std::string failed_at;
+        auto folders = [&](const std::string& rel, int64_t time) {
+            failed_at.clear();
+            if (!base_made && make_base(target, target_path) != 0) return -1;
+            base_made = true;
+            return make_folders(target, target_path, rel, time, &failed_at);
+        };
+        std::set<std::string> refused_folders;
+        auto refuse = [&](const std::string& rel) {
+            const int error = errno;
+            if (!failed_at.empty()) refused_folders.insert(failed_at);
+            return copy_report_failure(d, failed_at.empty() ? rel : failed_at, error, params) != 0;
+        };
+        std::string last_folder = "\n"; // no folder made yet
         for (int32_t n = 0; n < static_cast<int32_t>(t.size()); ++n) {
             const FSEntry& e = t.node(n).entry;
             const std::string rel = t.path_of(n);
             const std::string to = join_path(target_path, rel, '/');
+            if (below_any(refused_folders, rel)) continue; // told with its folder
             if (e.is_directory()) {
-                if (t.tag(n) < 0) continue; // implicit: made with its first file
-                if (make_folders(target, to, e.mtime) != 0) {
-                    if (!copy_report_failure(d, rel, errno, params)) return -1;
+                // Implicit folders are made with their first file; a refused one was told.
+                if (t.tag(n) < 0 || refused_folders.count(rel) != 0) continue;
+                if (folders(rel, e.mtime) != 0) {
+                    if (!refuse(rel)) return -1;
                     continue;
                 }
-                last_folder = to;
+                last_folder = rel;
                 continue;
             }
-            const size_t slash = to.rfind('/');
-            const std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash);
-            if (!folder.empty() && folder != last_folder) {
-                if (make_folders(target, folder, kTimeAllOnes) != 0) {
-                    if (!copy_report_failure(d, rel, errno, params)) return -1;
+            const size_t slash = rel.rfind('/');
+            const std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+            if (folder != last_folder) {
+                if (folders(folder, kTimeAllOnes) != 0) {
+                    if (!refuse(rel)) return -1;
                     continue;
                 }
                 last_folder = folder;

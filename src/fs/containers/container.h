@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fs/containers/container_io.h"
 #include "fs/containers/entry_tree.h"
@@ -90,6 +91,10 @@ int container_read_only_fail(FSDriver* driver, const std::string& path, int64_t 
 int container_rename_fail(FSDriver* driver, const std::string& from, const std::string& to);
 int container_remove_fail(FSDriver* driver, const std::string& path);
 
+// The full names of the members an archive-like driver refused as unsafe (absolute, with "..",
+// with a NUL), in archive order, once its entry tree is built; empty for other drivers.
+std::vector<std::string> container_refused(FSDriver* driver);
+
 // The entry tree of an archive-like driver, built on first use; nullptr (errno set) when the
 // archive cannot be listed.
 const FSEntryTree* container_tree(FSDriver* driver);
@@ -137,7 +142,12 @@ int container_test_tree(FSDriver* driver, FSTestReport* report);
 
 // extract_all of the archive-like classes: the members of the entry tree in archive order into
 // target/target_path through the copy routines (copy_node), so links, folders and existing
-// targets are handled as every copy handles them. Before each file the overwrite callback is
+// targets are handled as every copy handles them (a link member is made as a link from its text
+// where the target holds links). The folders below target_path are made one component at a time
+// and a link met there is never entered: what would go through it is refused (ELOOP); target_path
+// itself, the folder chosen, may be reached through links. A folder that cannot be made is
+// reported once, with its path in the archive, and the members below it are not extracted. Before
+// each file the overwrite callback is
 // asked with the extract-all answers (1 extracts, 0 stops, any other value skips the file); it
 // stands for file_begin, which is not called. Every member that cannot be extracted is reported
 // through copy_report_failure: the names the tree refused as unsafe first (EPERM), then failed
@@ -149,6 +159,8 @@ int container_extract_all(FSDriver* driver, FSDriver* target, const std::string&
 
 // The stored bytes of a member: `size` bytes at `offset` of the container file.
 std::unique_ptr<MemberStream> segment_stream(IoChannel* channel, int64_t offset, int64_t size);
+// Bytes the driver holds itself (the text of a link member).
+std::unique_ptr<MemberStream> text_stream(std::string text);
 
 // A read-only file object over a member of `driver`; it holds a reference on the driver. `entry` is
 // what its stat answers; `length` is the member's length, -1 when the stream alone knows it. A

@@ -241,13 +241,13 @@ int32_t FSEntryTree::find_file(int32_t parent, std::string_view name) const {
     return kNotFound;
 }
 
-int32_t FSEntryTree::lookup(std::string_view path) const {
+int32_t FSEntryTree::lookup(std::string_view path, bool folder) const {
     std::vector<std::string_view> parts;
     split(path, &parts);
     int32_t node = kRoot;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (parts[i] == "..") return kNotFound;
-        node = find_child(node == kRoot ? -1 : node, parts[i], i + 1 < parts.size(), true);
+        node = find_child(node == kRoot ? -1 : node, parts[i], folder || i + 1 < parts.size(), true);
         if (node < 0) return kNotFound;
     }
     return node;
@@ -269,7 +269,8 @@ int32_t FSEntryTree::first_child(int32_t n) const {
 }
 
 FSDir* FSEntryTree::open_dir(FSDriver* driver, std::string_view path) const {
-    const int32_t n = lookup(path);
+    int32_t n = lookup(path);
+    if (n >= 0 && !node(n).entry.is_directory() && lookup(path, true) >= 0) n = lookup(path, true);
     if (n == kNotFound) {
         errno = ENOENT;
         return nullptr;

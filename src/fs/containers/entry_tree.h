@@ -68,13 +68,15 @@ class FSEntryTree {
     int32_t add(FSEntry entry, int64_t tag);
 
     // The node of a path ("a/b/c.txt", separators at either end ignored), kRoot or kNotFound.
-    int32_t lookup(std::string_view path) const;
+    // With `folder` only a folder answers for the last component (a link or file may share its name).
+    int32_t lookup(std::string_view path, bool folder = false) const;
     // 0 and the record (name: the stored last component) when the path exists; kRoot gives a
     // folder record with an empty name. -1 with errno ENOENT otherwise.
     int stat(std::string_view path, FSEntry* out) const;
     // An enumerator over the children of a folder (kRoot included), in archive order; it holds a
-    // reference on `driver` (which may be nullptr) and the tree must outlive it. nullptr with errno
-    // ENOENT (no such path) or ENOTDIR (a file).
+    // reference on `driver` (which may be nullptr) and the tree must outlive it. A folder is taken
+    // over a file or link of the same name. nullptr with errno ENOENT (no such path) or ENOTDIR (a
+    // file).
     FSDir* open_dir(FSDriver* driver, std::string_view path) const;
 
     // First node of a folder's children chain (kRoot: the root chain), -1 when it has none.

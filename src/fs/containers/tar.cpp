@@ -3,9 +3,11 @@
 // Reading honours what GNU tar and bsdtar put in archives beyond the plain header: GNU long-name
 // and long-link records, pax "path", "linkpath", "size" and "mtime" records, the ustar prefix
 // field and base-256 numbers. Skipping them would show wrong names and lose the place of every
-// later member. Hard links read as the member they link to; symbolic links, devices and fifos
-// list with their type and read as empty. A name stored twice (`tar -r` appends a newer copy)
-// lists once and reads as the last copy, as GNU tar and bsdtar extract it.
+// later member. Hard links read as the member they link to (a hard link to a symbolic link is that
+// link; one to a member the archive does not hold cannot be read: ENOENT). Symbolic links list as
+// links whose content is their text, as stored; devices and fifos list with their type and read
+// as empty. A name stored twice (`tar -r` appends a newer copy) lists once and reads as the last
+// copy, as GNU tar and bsdtar extract it.
 //
 // Damage: a later header with a bad checksum, an extended header that is too large or cut short,
 // a size field that is no size, or a file that ends inside a header record ends the listing
@@ -15,10 +17,12 @@
 // Writing puts one member after the other into the container file, which may be a stream that
 // cannot seek (the member of a gzip file being created). A name too long for the header gets a
 // GNU long-name record and a size too big for its octal field is written in base-256, rather than
-// the member being refused or cut.
+// the member being refused or cut. A file opened with a symbolic link's record becomes a link
+// member whose text is what is written into it.
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "fs/classes.h"
 #include "fs/containers/container.h"
@@ -32,6 +36,10 @@ namespace {
 constexpr int64_t kMaxMetaSize = 1 << 20;
 // A member whose data cannot be read (an old GNU sparse member) carries this tag.
 constexpr int64_t kUnreadable = -2;
+// A symbolic link: its content is its text, kept in the state.
+constexpr int64_t kLinkText = -3;
+// A hard link to a member the archive does not hold.
+constexpr int64_t kMissingTarget = -4;
 
 struct TarState : ContainerState {
     using ContainerState::ContainerState;
@@ -40,6 +48,7 @@ struct TarState : ContainerState {
 
     std::unique_ptr<IoCursor> out; // writing: the cursor that appends
     FSFile* open_member = nullptr; // writing: the member being written (one at a time)
+    std::unordered_map<int32_t, std::string> link_texts; // reading: by node, the members tagged kLinkText
 };
 
 bool read_block(IoCursor& in, unsigned char* block) {
@@ -143,13 +152,21 @@ int TarState::build_tree() {
         e.link_count = 1;
         e.name = h.name;
         int64_t tag = data;
-        if (h.type == '1') {
+        std::string link_text;
+        if (h.type == '2') {
+            link_text = h.link_name;
+            e.size = static_cast<int64_t>(link_text.size());
+            tag = kLinkText;
+        } else if (h.type == '1') {
             const int32_t target = tree->lookup(h.link_name);
+            e.size = 0;
+            tag = kMissingTarget;
             if (target >= 0 && !tree->node(target).entry.is_directory()) {
-                e.size = tree->node(target).entry.size;
+                const FSEntry& t = tree->node(target).entry;
+                e.size = t.size;
                 tag = tree->tag(target);
-            } else {
-                e.size = 0;
+                if (t.is_symlink()) e.mode = t.mode;
+                if (tag == kLinkText) link_text = link_texts[target];
             }
         } else if (h.type == 'S') {
             // Old GNU sparse member: the real size is at offset 483; the data needs its map.
@@ -157,7 +174,8 @@ int TarState::build_tree() {
             e.size = real > 0 ? real : h.size;
             tag = kUnreadable;
         }
-        tree->add(std::move(e), tag);
+        const int32_t node = tree->add(std::move(e), tag);
+        if (node >= 0 && tag == kLinkText) link_texts[node] = std::move(link_text);
     }
     return 0;
 }
@@ -174,6 +192,7 @@ struct MemberWriter {
     int64_t written = 0;
     bool header_done = false;
     bool failed = false;
+    bool link = false; // a symbolic link: the data is its text, written into the header at the close
     std::string spool; // the data when no size was given before the first write
 };
 
@@ -186,7 +205,7 @@ bool put(TarState* st, const void* data, size_t n) {
 }
 
 bool put_header(MemberWriter* w, int64_t size) {
-    const std::string h = tar::write_header(w->name, w->mode, size, w->mtime);
+    const std::string h = tar::write_header(w->name, w->mode, size, w->mtime, w->link ? w->spool : std::string());
     w->header_done = true;
     w->declared = size;
     return put(w->state, h.data(), h.size());
@@ -235,7 +254,12 @@ int member_close(FSFile* f) {
     if (--f->refs > 0) return 0;
     MemberWriter* w = mw(f);
     int result = w->failed ? -1 : 0;
-    if (result == 0) {
+    if (result == 0 && w->link) {
+        if (w->spool.empty() || !put_header(w, 0)) {
+            errno = w->spool.empty() ? EINVAL : EIO;
+            result = -1;
+        }
+    } else if (result == 0) {
         if (!w->header_done) {
             const int64_t size = w->declared >= 0 ? w->declared : static_cast<int64_t>(w->spool.size());
             if (!put_header(w, size) || !put(w->state, w->spool.data(), w->spool.size())) result = -1;
@@ -400,9 +424,13 @@ FSFile* tar_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
         const int32_t n = container_tree_file(d, path, mode, &t);
         if (n < 0) return nullptr;
         const FSEntry& e = t->node(n).entry;
-        if (t->tag(n) == kUnreadable) {
-            errno = ENOTSUP;
+        if (t->tag(n) == kUnreadable || t->tag(n) == kMissingTarget) {
+            errno = t->tag(n) == kUnreadable ? ENOTSUP : ENOENT;
             return nullptr;
+        }
+        if (t->tag(n) == kLinkText) {
+            const std::string& text = st->link_texts[n];
+            return member_file_new(d, path, e, text_stream(text), static_cast<int64_t>(text.size()));
         }
         return member_file_new(d, path, e, segment_stream(&st->channel, t->tag(n), e.size), e.size);
     }
@@ -425,9 +453,13 @@ FSFile* tar_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
     w->mtime = std::time(nullptr);
     if (entry) {
         const FSEntry u = convert_entry(*entry, true);
-        if (u.mode & 07777) w->mode = kModeRegular | (u.mode & 07777);
+        w->link = u.is_symlink();
+        if (w->link)
+            w->mode = kModeSymlink | 0777;
+        else if (u.mode & 07777)
+            w->mode = kModeRegular | (u.mode & 07777);
         if (u.mtime != 0) w->mtime = u.mtime;
-        if (u.size > 0) w->declared = u.size; // an empty source is spooled: nothing to hold
+        if (u.size > 0 && !w->link) w->declared = u.size; // an empty source is spooled: nothing to hold
     }
     FSFile* f = file_new(d, &kWriterOps, path);
     f->state = w;

@@ -58,10 +58,12 @@ void put_checksum(unsigned char* block) {
     std::memcpy(block + kChecksum, text, 8); // seven digits and their NUL
 }
 
-std::string one_header(const std::string& name, uint32_t mode, int64_t size, int64_t mtime, char type) {
+std::string one_header(const std::string& name, uint32_t mode, int64_t size, int64_t mtime, char type,
+                       const std::string& link = {}) {
     unsigned char block[kBlock] = {};
     // At most 99 bytes, so that the field ends in a NUL as the header check wants.
     std::memcpy(block + kName, name.data(), name.size() < kNameLen ? name.size() : kNameLen - 1);
+    std::memcpy(block + kLink, link.data(), link.size() < kLinkLen ? link.size() : kLinkLen - 1);
     put_number(block + kMode, kModeLen, mode);
     put_number(block + kUid, 8, 0);
     put_number(block + kGid, 8, 0);
@@ -180,20 +182,26 @@ bool type_is_folder(char type) {
     return type == '5' || type == 'D';
 }
 
-std::string write_header(const std::string& name, uint32_t unix_mode, int64_t size, int64_t mtime) {
-    const bool folder = (unix_mode & 0xF000) == 0x4000;
+std::string write_header(const std::string& name, uint32_t unix_mode, int64_t size, int64_t mtime,
+                         const std::string& link) {
+    const uint32_t type_bits = unix_mode & 0xF000;
+    const bool folder = type_bits == 0x4000, symlink = type_bits == 0xA000;
     std::string stored = name;
     if (folder && (stored.empty() || stored.back() != '/')) stored += '/';
-    const uint32_t mode = unix_mode & ~0x4000u & 07777;
+    const uint32_t mode = unix_mode & 07777;
     std::string out;
-    if (stored.size() >= kNameLen) {
-        // GNU long name: a header named "././@LongLink" of type 'L' whose data is the name.
-        const std::string data = stored + '\0';
-        out = one_header("././@LongLink", 0, static_cast<int64_t>(data.size()), 0, 'L');
+    // GNU long records: a header named "././@LongLink" of type 'K' (the link) or 'L' (the name)
+    // whose data is the text.
+    auto long_record = [&](const std::string& text, char type) {
+        const std::string data = text + '\0';
+        out += one_header("././@LongLink", 0, static_cast<int64_t>(data.size()), 0, type);
         out += data;
         out.append(padding(static_cast<int64_t>(data.size())), '\0');
-    }
-    out += one_header(stored, mode, folder ? 0 : size, mtime, folder ? '5' : '0');
+    };
+    if (symlink && link.size() >= kLinkLen) long_record(link, 'K');
+    if (stored.size() >= kNameLen) long_record(stored, 'L');
+    out += one_header(stored, mode, folder || symlink ? 0 : size, mtime, folder ? '5' : symlink ? '2' : '0',
+                      symlink ? link : std::string());
     return out;
 }
 

@@ -51,9 +51,12 @@ bool type_is_folder(char type); // '5', 'D' (GNU dump folder)
 // The records the writer makes for one member: the header, preceded by a GNU long-name header
 // and its data records when the name does not fit the 100-byte field. The size and time go in as
 // octal when they fit the field and in base-256 otherwise, so no member is cut. The layout: name,
-// mode ("%07o", folder type bit cleared), owner and group 0, size, time, checksum ("%06o\0 "),
-// type '5' for a folder and '0' otherwise; every other field zero. Folder names end in '/'.
-std::string write_header(const std::string& name, uint32_t unix_mode, int64_t size, int64_t mtime);
+// mode ("%07o", type bits cleared), owner and group 0, size, time, checksum ("%06o\0 "), type '5'
+// for a folder, '2' for a symbolic link (size 0, `link` in the link-name field, preceded by a GNU
+// long-link record when it does not fit) and '0' otherwise; every other field zero. Folder names
+// end in '/'.
+std::string write_header(const std::string& name, uint32_t unix_mode, int64_t size, int64_t mtime,
+                         const std::string& link = {});
 
 // Bytes of zero padding that end a member of `size` bytes on a record boundary.
 inline size_t padding(int64_t size) {

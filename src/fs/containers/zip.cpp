@@ -12,6 +12,10 @@
 // names that are valid UTF-8 (a Linux name may be any bytes, and readers that trust the bit reject
 // a name it mislabels): other names are stored as their bytes without it, as Info-ZIP's zip does.
 //
+// Symbolic links are entries whose Unix mode says so (as `zip -y` stores them) and whose data is
+// the link's text: they list as links (the reparse-point attribute) and are written from a file
+// opened with a link's record.
+//
 // A name stored twice reads as the last one stored (unzip, bsdtar and 7-Zip extract both in order,
 // so the last wins); testing reads every stored entry.
 #include "fs/containers/zip.h"
@@ -181,7 +185,8 @@ FSEntry entry_record(const ZipEntry& z) {
     if (host == kHostUnix || host == kHostMac) {
         const uint32_t mode = c.external_attributes >> 16;
         if ((mode & kModeTypeMask) == kModeDirectory) attrs |= kAttrDirectory;
-        if (mode != 0 && !(mode & kModeOwnerWrite)) attrs |= kAttrReadOnly;
+        if ((mode & kModeTypeMask) == kModeSymlink && !z.folder) attrs |= kAttrReparsePoint;
+        if (mode != 0 && !(mode & kModeOwnerWrite) && !(attrs & kAttrReparsePoint)) attrs |= kAttrReadOnly;
     }
     if (z.folder) attrs |= kAttrDirectory;
     e.attributes = attrs;
@@ -428,6 +433,7 @@ bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, in
     const bool folder = e.is_directory();
     uint32_t mode = folder ? kModeDirectory | 0755 : kModeRegular | 0644;
     if (!folder && e.is_read_only()) mode &= ~0222u;
+    if (!folder && e.is_symlink()) mode = kModeSymlink | 0777;
     zi.external_fa =
         (static_cast<uLong>(mode) << 16) | (e.attributes & 0xFF) | (folder ? uint32_t{kAttrDirectory} : 0u);
     const std::string extra = ut_field(e.mtime);

@@ -76,7 +76,7 @@ TEST_F(TarFixture, LinksAndTypes) {
     FSEntry e;
     ASSERT_EQ(d->cls->stat(d, "soft.txt", &e), 0);
     EXPECT_TRUE(e.is_symlink());
-    EXPECT_EQ(e.size, 0);
+    EXPECT_EQ(e.size, 10); // the length of its text, as lstat gives it
     ASSERT_EQ(d->cls->stat(d, "hard.txt", &e), 0);
     EXPECT_EQ(e.size, 11);
     EXPECT_EQ(d->cls->is_read_only(d), 1);
