@@ -42,16 +42,16 @@ for set in small big; do
     zip=$dir/$set.zip
     label="zip of $( [ $set = small ] && echo '100k entries' || echo '1 GiB')"
 
-    fresh; measure "ls-ours" "$TPFS" ls -R "$zip/"
-    fresh; measure "unzip -l" unzip -l "$zip"
-    fresh; measure "bsdtar -tf" bsdtar -tf "$zip"
-    fresh; measure "7z l" 7z l "$zip"
+    BEFORE=fresh measure "ls-ours" "$TPFS" ls -R "$zip/"
+    BEFORE=fresh measure "unzip -l" unzip -l "$zip"
+    BEFORE=fresh measure "bsdtar -tf" bsdtar -tf "$zip"
+    BEFORE=fresh measure "7z l" 7z l "$zip"
     for theirs in "unzip -l" "bsdtar -tf" "7z l"; do row "ls -R, $label" "ls-ours" "$theirs"; done
 
-    fresh; measure "cp-ours" "$TPFS" cp -r "$zip/" "$out"
-    fresh; measure "unzip -q" unzip -q "$zip" -d "$out"
-    fresh; measure "bsdtar -xf" bsdtar -xf "$zip" -C "$out"
-    fresh; measure "7z x" 7z x -y -o"$out" "$zip"
+    BEFORE=fresh measure "cp-ours" "$TPFS" cp -r "$zip/" "$out"
+    BEFORE=fresh measure "unzip -q" unzip -q "$zip" -d "$out"
+    BEFORE=fresh measure "bsdtar -xf" bsdtar -xf "$zip" -C "$out"
+    BEFORE=fresh measure "7z x" 7z x -y -o"$out" "$zip"
     for theirs in "unzip -q" "bsdtar -xf" "7z x"; do row "cp -r, $label" "cp-ours" "$theirs"; done
 done
 
@@ -77,13 +77,13 @@ done
 for set in small pack-big; do
     tree=$dir/$set
     label=$( [ $set = small ] && echo '100k files' || echo '200 MB')
-    fresh; measure "pack-zip" "$TPFS" pack zip "$out/a.zip" "$tree"
-    fresh; cd "$dir"; measure "zip -r -9" zip -q -r -9 "$out/a.zip" "$set"; cd - >/dev/null
+    BEFORE=fresh measure "pack-zip" "$TPFS" pack zip "$out/a.zip" "$tree"
+    cd "$dir"; BEFORE=fresh measure "zip -r -9" zip -q -r -9 "$out/a.zip" "$set"; cd - >/dev/null
     row "pack .zip, $label" "pack-zip" "zip -r -9"
-    fresh; measure "pack-tgz" "$TPFS" pack tgz "$out/a.tgz" "$tree"
-    fresh; cd "$dir"; measure "tar czf" tar czf "$out/a.tgz" "$set"; cd - >/dev/null
+    BEFORE=fresh measure "pack-tgz" "$TPFS" pack tgz "$out/a.tgz" "$tree"
+    cd "$dir"; BEFORE=fresh measure "tar czf" tar czf "$out/a.tgz" "$set"; cd - >/dev/null
     # gzip members are written at level 9; tar czf uses gzip's default 6. The same level:
-    fresh; cd "$dir"; measure "tar cf | gzip -9" bash -c 'tar cf - "$1" | gzip -9 > "$2"' _ "$set" "$out/a.tgz"; cd - >/dev/null
+    cd "$dir"; BEFORE=fresh measure "tar cf | gzip -9" bash -c 'tar cf - "$1" | gzip -9 > "$2"' _ "$set" "$out/a.tgz"; cd - >/dev/null
     row "pack .tar.gz, $label" "pack-tgz" "tar czf"
     row "pack .tar.gz, $label" "pack-tgz" "tar cf | gzip -9"
 done

@@ -24,19 +24,19 @@ mb=$(( $(du -sm "$tree" | cut -f1) ))
 out=$dir/out
 fresh() { rm -rf "$out" && mkdir -p "$out"; settle; }
 
-fresh; measure "tpfs pack zip" "$TPFS" pack zip "$out/ours.zip" "$tree/"
-fresh; measure "zip -r -9" sh -c 'cd "$1" && zip -q -r -9 "$2" .' - "$tree" "$out/theirs.zip"
+BEFORE=fresh measure "tpfs pack zip" "$TPFS" pack zip "$out/ours.zip" "$tree/"
+BEFORE=fresh measure "zip -r -9" sh -c 'cd "$1" && zip -q -r -9 "$2" .' - "$tree" "$out/theirs.zip"
 row "pack zip, ${mb} MiB" "tpfs pack zip" "zip -r -9"
 
-fresh; measure "tpfs pack tar.gz" "$TPFS" pack tar.gz "$out/ours.tar.gz" "$tree/"
-fresh; measure "tar czf" tar czf "$out/theirs.tar.gz" -C "$tree" .
+BEFORE=fresh measure "tpfs pack tar.gz" "$TPFS" pack tar.gz "$out/ours.tar.gz" "$tree/"
+BEFORE=fresh measure "tar czf" tar czf "$out/theirs.tar.gz" -C "$tree" .
 row "pack tar.gz, ${mb} MiB" "tpfs pack tar.gz" "tar czf"
 
-fresh; measure "tpfs pack tar.bz2" "$TPFS" pack tar.bz2 "$out/ours.tar.bz2" "$tree/"
-fresh; measure "tar cjf" tar cjf "$out/theirs.tar.bz2" -C "$tree" .
+BEFORE=fresh measure "tpfs pack tar.bz2" "$TPFS" pack tar.bz2 "$out/ours.tar.bz2" "$tree/"
+BEFORE=fresh measure "tar cjf" tar cjf "$out/theirs.tar.bz2" -C "$tree" .
 row "pack tar.bz2, ${mb} MiB" "tpfs pack tar.bz2" "tar cjf"
 
-fresh; measure "tpfs pack iso" "$TPFS" pack iso "$out/ours.iso" "$tree/"
-fresh; measure "xorriso -as mkisofs -J" xorriso -as mkisofs -quiet -J -o "$out/theirs.iso" "$tree"
+BEFORE=fresh measure "tpfs pack iso" "$TPFS" pack iso "$out/ours.iso" "$tree/"
+BEFORE=fresh measure "xorriso -as mkisofs -J" xorriso -as mkisofs -quiet -J -o "$out/theirs.iso" "$tree"
 row "pack iso, ${mb} MiB" "tpfs pack iso" "xorriso -as mkisofs -J"
 rm -rf "$out"

@@ -27,18 +27,19 @@ for i in range(small):
     fill(os.path.join(d, "document-%05d.dat" % i), 65536, i + 16)
 PY
 
-settle; measure "tpfs pack iso" "$TPFS" pack iso "$dir/ours.iso" "$src/"
-settle; measure "xorriso -as mkisofs -J" xorriso -as mkisofs -quiet -J -o "$dir/xorriso.iso" "$src"
-settle; measure "genisoimage -J" genisoimage -quiet -J -o "$dir/genisoimage.iso" "$src"
+BEFORE='rm -f "$dir/ours.iso"; settle' measure "tpfs pack iso" "$TPFS" pack iso "$dir/ours.iso" "$src/"
+BEFORE='rm -f "$dir/xorriso.iso"; settle' measure "xorriso -as mkisofs -J" xorriso -as mkisofs -quiet -J -o "$dir/xorriso.iso" "$src"
+BEFORE='rm -f "$dir/genisoimage.iso"; settle' measure "genisoimage -J" genisoimage -quiet -J -o "$dir/genisoimage.iso" "$src"
 row "iso write ${mb} MiB" "tpfs pack iso" "xorriso -as mkisofs -J"
 row "iso write ${mb} MiB" "tpfs pack iso" "genisoimage -J"
 
-settle; measure "tpfs cp -r" "$TPFS" cp -r "$dir/ours.iso/" "$dir/out-tpfs"
-settle; mkdir -p "$dir/out-bsdtar"; measure "bsdtar -xf" bsdtar -xf "$dir/ours.iso" -C "$dir/out-bsdtar"
-settle; measure "xorriso -osirrox" xorriso -osirrox on -indev "$dir/ours.iso" -extract / "$dir/out-xorriso"
+BEFORE='rm -rf "$dir/out-tpfs"; settle' measure "tpfs cp -r" "$TPFS" cp -r "$dir/ours.iso/" "$dir/out-tpfs"
+BEFORE='rm -rf "$dir/out-bsdtar"; mkdir -p "$dir/out-bsdtar"; settle' measure "bsdtar -xf" bsdtar -xf "$dir/ours.iso" -C "$dir/out-bsdtar"
+BEFORE='rm -rf "$dir/out-xorriso"; settle' measure "xorriso -osirrox" xorriso -osirrox on -indev "$dir/ours.iso" -extract / "$dir/out-xorriso"
 row "iso extract ${mb} MiB" "tpfs cp -r" "bsdtar -xf"
 row "iso extract ${mb} MiB" "tpfs cp -r" "xorriso -osirrox"
 if ! diff -r -q "$src" "$dir/out-tpfs" >/dev/null || ! diff -r -q "$src" "$dir/out-bsdtar" >/dev/null; then
     echo "iso: the extracted trees differ from the source" >&2
+    echo "iso extract ${mb} MiB (the extracted trees differ from the source)" >> "$BENCH_FAILED_ROWS"
 fi
 rm -rf "$dir"

@@ -11,9 +11,9 @@ awk -v n="$files" 'BEGIN { split("txt dat c h cpp md png jpg tar gz", ext, " ");
     for (i = 0; i < n; i++) printf "file%06d.%s\n", i, ext[i % 10 + 1] }' |
     (cd "$flat" && xargs touch)
 
-settle; measure "tpfs ls -l" "$TPFS" ls -l "$flat"
-settle; measure "ls -l -U" ls -l -U "$flat"
-settle; measure "ls -l --sort=extension" ls -l --sort=extension "$flat"
+measure "tpfs ls -l" "$TPFS" ls -l "$flat"
+measure "ls -l -U" ls -l -U "$flat"
+measure "ls -l --sort=extension" ls -l --sort=extension "$flat"
 row "ls -l, $files files" "tpfs ls -l" "ls -l -U"
 row "ls -l, $files files" "tpfs ls -l" "ls -l --sort=extension"
 rm -rf "$flat"
@@ -25,7 +25,7 @@ for d in $(seq 0 199); do
 done
 head -c $(( large_mb * 1024 * 1024 )) /dev/urandom > "$tree/large.bin"
 
-settle; measure "tpfs cp -r" "$TPFS" cp -r "$tree" "$BENCH_TMP/ours"
-settle; measure "cp -r" cp -r "$tree" "$BENCH_TMP/theirs"
+BEFORE='rm -rf "$BENCH_TMP/ours"; settle' measure "tpfs cp -r" "$TPFS" cp -r "$tree" "$BENCH_TMP/ours"
+BEFORE='rm -rf "$BENCH_TMP/theirs"; settle' measure "cp -r" cp -r "$tree" "$BENCH_TMP/theirs"
 row "cp -r, 10,000 small + ${large_mb} MB" "tpfs cp -r" "cp -r"
 rm -rf "$tree" "$BENCH_TMP/ours" "$BENCH_TMP/theirs"

@@ -16,9 +16,16 @@ head -c $(( large_mb * 1024 * 1024 )) /dev/urandom > "$tree/large.bin"
 # Where the page cache cannot be dropped, the first reader would pay for the disk alone: every
 # measurement starts from the same warm cache instead.
 warm() { find "$1" -type f -exec cat {} + > /dev/null; }
+# Before each run of a move or a delete: the tree to work on at $1 again (a copy of the tree when
+# an earlier run took it away), and nothing at $2, where a move puts it.
+again() {
+    [ -d "$1" ] || cp -r "$tree" "$1"
+    [ $# -lt 2 ] || rm -rf "$2"
+    settle
+}
 
-settle; warm "$tree"; measure "tpfs op copy" "$TPFS" op copy "$tree" "$BENCH_TMP/ours"
-settle; warm "$tree"; measure "cp -r" cp -r "$tree" "$BENCH_TMP/theirs"
+BEFORE='rm -rf "$BENCH_TMP/ours"; settle; warm "$tree"' measure "tpfs op copy" "$TPFS" op copy "$tree" "$BENCH_TMP/ours"
+BEFORE='rm -rf "$BENCH_TMP/theirs"; settle; warm "$tree"' measure "cp -r" cp -r "$tree" "$BENCH_TMP/theirs"
 row "copy, $files small + ${large_mb} MB" "tpfs op copy" "cp -r"
 
 other=$BENCH_TMP
@@ -26,19 +33,19 @@ if [ -d /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" != "$(stat -f -c %T "$BENCH_
    [ "$(df --output=avail -k /dev/shm | tail -1)" -gt $(( large_mb * 1024 * 3 )) ]; then
     other=$(mktemp -d /dev/shm/tpbench-XXXXXX)
 fi
-settle; measure "tpfs op move" "$TPFS" op move "$BENCH_TMP/ours" "$other/ours"
-settle; measure "mv" mv "$BENCH_TMP/theirs" "$other/theirs"
+BEFORE='again "$BENCH_TMP/ours" "$other/ours"' measure "tpfs op move" "$TPFS" op move "$BENCH_TMP/ours" "$other/ours"
+BEFORE='again "$BENCH_TMP/theirs" "$other/theirs"' measure "mv" mv "$BENCH_TMP/theirs" "$other/theirs"
 row "move to $( [ "$other" = "$BENCH_TMP" ] && echo 'the same' || echo 'another') fs" "tpfs op move" "mv"
 
-settle; measure "tpfs op delete" "$TPFS" op delete "$other/ours"
-settle; measure "rm -r" rm -r "$other/theirs"
+BEFORE='again "$other/ours"' measure "tpfs op delete" "$TPFS" op delete "$other/ours"
+BEFORE='again "$other/theirs"' measure "rm -r" rm -r "$other/theirs"
 row "delete, $files small + ${large_mb} MB" "tpfs op delete" "rm -r"
 [ "$other" != "$BENCH_TMP" ] && rm -rf "$other"
 
-settle; warm "$tree/large.bin"; measure "tpfs md5" "$TPFS" md5 "$tree/large.bin"
-settle; warm "$tree/large.bin"; measure "md5sum" md5sum "$tree/large.bin"
+BEFORE='settle; warm "$tree/large.bin"' measure "tpfs md5" "$TPFS" md5 "$tree/large.bin"
+BEFORE='settle; warm "$tree/large.bin"' measure "md5sum" md5sum "$tree/large.bin"
 row "MD5 of ${large_mb} MB" "tpfs md5" "md5sum"
-settle; warm "$tree/large.bin"; measure "tpfs crc" "$TPFS" crc "$tree/large.bin"
-settle; warm "$tree/large.bin"; measure "7z h" 7z h -scrcCRC32 "$tree/large.bin"
+BEFORE='settle; warm "$tree/large.bin"' measure "tpfs crc" "$TPFS" crc "$tree/large.bin"
+BEFORE='settle; warm "$tree/large.bin"' measure "7z h" 7z h -scrcCRC32 "$tree/large.bin"
 row "CRC32 of ${large_mb} MB" "tpfs crc" "7z h"
 rm -rf "$tree"

@@ -23,13 +23,13 @@ if [ ! -d "$big" ]; then
     }')
 fi
 
-settle; measure "pane-ext" "$PANE_LIST" "$big"
-settle; measure "ls -l --sort=extension" ls -l --sort=extension "$big"
+measure "pane-ext" "$PANE_LIST" "$big"
+measure "ls -l --sort=extension" ls -l --sort=extension "$big"
 row "read+sort 100k, extension" "pane-ext" "ls -l --sort=extension"
-settle; measure "pane-all" "$PANE_LIST" --all-orders "$big"
+measure "pane-all" "$PANE_LIST" --all-orders "$big"
 row "read+sort 100k, 7 orders" "pane-all" "ls -l --sort=extension"
-settle; measure "pane-name" "$PANE_LIST" --sort name "$big"
-settle; measure "ls -l" ls -l "$big"
+measure "pane-name" "$PANE_LIST" --sort name "$big"
+measure "ls -l" ls -l "$big"
 row "read+sort 100k, name" "pane-name" "ls -l"
 
 if [ -x "$PANE_GUI" ] && command -v xvfb-run >/dev/null; then
