@@ -93,7 +93,8 @@ FSEntry member_entry(archive_entry* ae, const RarFileHeader& h) {
         e.mode = (h.attributes & 07777) | type;
         if (type == AE_IFDIR) e.size = 0;
     } else {
-        e.attributes = h.attributes;
+        // The reparse-point bit marks a link in this layout: only what the library reads as one.
+        e.attributes = (h.attributes & ~kAttrReparsePoint) | (link ? uint32_t{kAttrReparsePoint} : 0u);
         if (type == AE_IFDIR) {
             e.attributes |= kAttrDirectory;
             e.size = 0;

@@ -797,7 +797,8 @@ FSEntry windows_entry(std::string name, uint32_t attributes, int64_t size, int64
     FSEntry e;
     e.unix_layout = false;
     e.name = std::move(name);
-    e.attributes = attributes;
+    // A plug-in's data is never a link's text: the reparse-point bit would make it one.
+    e.attributes = attributes & ~kAttrReparsePoint;
     e.size = (attributes & kAttrDirectory) ? 0 : size;
     e.ctime = e.atime = e.mtime = time;
     return e;
