@@ -40,7 +40,8 @@ Commands:
   cp [-rfv] SOURCE... TARGET
                           copy between any two file systems; TARGET is a folder to copy into
                           or, for one source, the name of the copy
-      -r  copy folders with everything in them (links are recreated, never followed)
+      -r  copy folders with everything in them (links are recreated, never followed; a link
+          already in the target is never entered: what would go through it is refused)
       -f  overwrite existing files; without it tpfs asks on a terminal and otherwise leaves
           existing files alone (with a message)
       -v  print the progress lines of the copy on standard error
@@ -70,10 +71,13 @@ Commands:
                             the extension EXT)
                           the SOURCEs are files and folders, each packed under its own name
                           (iso, iso.zip and wcx: all in one folder); "FOLDER/" packs the
-                          folder's content; gz and bz2 take exactly one file, dsk files only
+                          folder's content; gz and bz2 take exactly one file, dsk files only;
+                          tar and zip store links as links, the other formats what they name
+                          (a link that leads nowhere is skipped with a warning, exit status 1);
+                          the archive itself is left out of the SOURCEs
       -0..-9  zip, zip-exe, iso.zip: the deflate level (default 9; -0 is "No compression",
           which still deflates)
-      -f  replace an existing TARGET
+      -f  replace an existing TARGET (written beside it, it takes the place only when complete)
       -v  print the progress lines on standard error
       --password-stdin  zip: encrypt every file with the password on the first line of
           standard input (traditional zip encryption)
