@@ -28,27 +28,6 @@ class FileStream final : public MemberStream {
     FSFile* f_;
 };
 
-// A link's target text.
-class TextStream final : public MemberStream {
-  public:
-    explicit TextStream(std::string text) : text_(std::move(text)) {}
-    int64_t read(void* buf, size_t n) override {
-        const size_t k = std::min(n, text_.size() - pos_);
-        std::copy_n(text_.data() + pos_, k, static_cast<char*>(buf));
-        pos_ += k;
-        return static_cast<int64_t>(k);
-    }
-    bool rewind() override { return seek(0); }
-    bool seek(int64_t pos) override {
-        pos_ = static_cast<size_t>(std::min<int64_t>(pos, static_cast<int64_t>(text_.size())));
-        return true;
-    }
-
-  private:
-    std::string text_;
-    size_t pos_ = 0;
-};
-
 std::string shown_path(const LibraryState* st) {
     return st->file ? full_path(st->file->driver, st->file->path, '/') : std::string();
 }
@@ -275,7 +254,7 @@ FSFile* library_open_file(FSDriver* d, const std::string& path, int mode, const 
     const int64_t member = tree->tag(node);
     const std::string& link = st->links[static_cast<size_t>(member)];
     if (!link.empty())
-        return member_file_new(d, path, n->entry, std::make_unique<TextStream>(link), n->entry.size);
+        return member_file_new(d, path, n->entry, text_stream(link), n->entry.size);
     if (!ensure_helper(st)) return nullptr;
     const std::string shown = full_path(d, path, '/');
     HelperFields reply;
