@@ -390,6 +390,8 @@ TEST(OpsTexts, NamesAndFailures) {
     EXPECT_EQ(failure_text(tp::engine::kMsgFailedToCreateFile, "a.txt", ENOSPC, false), "Failed to create file a.txt");
     EXPECT_EQ(copy_failure_question("/a.zip/b", EIO), "Failed to open file /a.zip/b.\nContinue ?");
     EXPECT_EQ(copy_failure_question("/a.zip/b", EKEYREJECTED), "Failed to open file /a.zip/b.\nBad password\nContinue ?");
+    EXPECT_EQ(copy_failure_question("/a.tar/sub", ELOOP),
+              "Failed to open file /a.tar/sub.\nA symbolic link in the target is in its way (never followed)\nContinue ?");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <wx/intl.h>
+
 #include "engine/catalogue.h"
 
 namespace tp::ops {
@@ -29,7 +31,10 @@ wxString failure_text(int id, const wxString& name, int error, bool local_disk) 
 }
 
 wxString copy_failure_question(const wxString& source, int error) {
-    const wxString reason = error == EKEYREJECTED ? "\n" + catalogue_text(kMsgBadPassword) : wxString();
+    // The causes the user can act on; other errors stay with the plain question.
+    const wxString reason = error == EKEYREJECTED ? "\n" + catalogue_text(kMsgBadPassword)
+                            : error == ELOOP ? "\n" + _("A symbolic link in the target is in its way (never followed)")
+                                             : wxString();
     return wxString::Format(catalogue_text(kMsgFailedToOpenFile) + ".%s", source, reason + "\nContinue ?");
 }
 

@@ -19,7 +19,8 @@ wxString failure_text(int id, const wxString& name, int error, bool local_disk);
 
 // The question after a file that could not be copied: "Failed to open file %s." and "Continue ?",
 // with "Bad password" between them when the file is an encrypted member and the password given
-// did not fit (EKEYREJECTED).
+// did not fit (EKEYREJECTED), or the words for a symbolic link in the target that the copy
+// refused to go through (ELOOP).
 wxString copy_failure_question(const wxString& source, int error);
 
 // The operation's name ("Copy", "Rename/Move", ...) and progress title ("Copying", ...).
