@@ -116,7 +116,7 @@ void report_not_copied(const std::string& verb, FSDriver* source, const std::str
     const std::string shown = "'" + full_path(source, path, '/') + "'";
     if (err == ELOOP) {
         report("cannot " + verb + " " + shown + ": " + kLinkInTheWay, 0);
-    } else if (err == EPERM && source->cls->stat(source, path, nullptr) != 0) {
+    } else if (err == EPERM && driver_stat(source, path, nullptr) != 0) {
         report("cannot " + verb + " '" + path + "' of '" + full_path(source, "", '/') +
                    "': its name would reach outside the target",
                0);

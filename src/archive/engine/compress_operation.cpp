@@ -6,6 +6,7 @@
 #include <random>
 
 #include "fs/classes.h"
+#include "fs/containers/container.h"
 #include "fs/containers/zip.h"
 #include "fs/driver_calls.h"
 #include "fs/host.h"
@@ -83,7 +84,7 @@ std::string name_beside(FSDriver* d, const std::string& path) {
             tag += kLetters[random() % (sizeof kLetters - 1)];
         const std::string candidate = parts.dir + "." + base + "." + tag + parts.ext;
         errno = 0;
-        if (d->cls->stat(d, candidate, nullptr) == 0) continue;
+        if (driver_stat(d, candidate, nullptr) == 0) continue;
         return errno == ENOENT ? candidate : std::string();
     }
     errno = EEXIST;
@@ -94,8 +95,8 @@ std::string name_beside(FSDriver* d, const std::string& path) {
 // old archive is there until the new one replaces it.
 int put_in_place(FSDriver* d, const std::string& from, const std::string& to) {
     if (is_host(d)) return host_replace(d, from, to);
-    if (d->cls->stat(d, to, nullptr) == 0 && d->cls->remove(d, to) != 0) return -1;
-    return d->cls->rename(d, from, to);
+    if (driver_stat(d, to, nullptr) == 0 && driver_remove(d, to) != 0) return -1;
+    return driver_rename(d, from, to);
 }
 
 // A listed node's path below the folder its list was made of.
@@ -133,7 +134,7 @@ std::vector<CompressSource> leave_out_target(const CompressJob& job, const std::
                                              std::vector<std::string>* left_out) {
     std::vector<CompressSource> sources = job.sources;
     FSEntry target;
-    if (job.target->cls->stat(job.target, job.target_path, &target) != 0) return sources; // a new archive
+    if (driver_stat(job.target, job.target_path, &target) != 0) return sources; // a new archive
     const std::string name = file_name_of(job.target_path);
     const bool identified = is_host(job.target) && target.unix_layout && target.inode != 0;
     for (CompressSource& s : sources) {
