@@ -1,6 +1,6 @@
 // tpfs: the file-system layer on the command line. Each command is a thin use of the layer: paths
-// are resolved through the registry as the panes resolve them, and copies run through the layer's
-// copy routines with their callbacks.
+// are resolved through the registry as the panes resolve them; cp, mv, rm and op run the panes'
+// own transfer and delete (ops/engine), extraction and packing the layer's routines.
 //
 // Exit status: 0 success, 1 failure (a message with the system's error text on standard error),
 // 2 usage.

@@ -1,4 +1,6 @@
-// cp, mv, rm and mkdir.
+// cp, mv, rm and mkdir. cp, mv and rm are front ends of the file manager's own transfer and
+// delete (the code its panes run): the command line only adds its checks, its messages and a
+// terminal that answers the overwrite question.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,153 +10,97 @@
 #include "fs/driver_calls.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
+#include "ops/engine/file_delete.h"
+#include "ops/engine/operation.h"
+#include "ops/engine/transfer.h"
 
 namespace tp::cli {
 
 using namespace tp::fs;
+using namespace tp::ops;
 
 namespace {
 
-struct Transfer {
-    Tpfs* t = nullptr;
-    bool move = false;
+// Answers the transfer's questions on the terminal: -f overwrites; on a terminal the user is
+// asked; elsewhere an existing target stays. Failures are told and counted, and the transfer
+// goes on with the next file.
+class TerminalAnswerer : public TransferHandler {
+  public:
     bool force = false;
     bool verbose = false;
-    bool recurse = false;
-    int failures = 0;
     bool quit = false;
+    int failures = 0;
+    // The entry a move renames: a failure of its rename is told as a failed move.
+    bool renames = false;
+    std::string top_source;
+    std::string top_target;
+
+    bool running() override { return !interrupted() && !quit; }
+
+    Answer ask_overwrite(const OverwriteQuestion& q) override {
+        if (force || all_) return Answer::YesToAll;
+        if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
+            report("not overwritten: " + q.target_path, 0);
+            return Answer::No;
+        }
+        std::fprintf(stderr, "tpfs: overwrite '%s'? [y]es [n]o [a]ll [q]uit: ", q.target_path.c_str());
+        std::string answer;
+        if (!std::getline(std::cin, answer) || answer.empty()) return Answer::No;
+        switch (answer[0]) {
+        case 'y':
+        case 'Y':
+            return Answer::Yes;
+        case 'a':
+        case 'A':
+            all_ = true; // for the later sources too, each a transfer of its own
+            return Answer::YesToAll;
+        case 'q':
+        case 'Q':
+            quit = true;
+            return Answer::Cancel;
+        default:
+            return Answer::No;
+        }
+    }
+
+    bool continue_after_failure(const std::string& path, int error) override {
+        if (renames && path == top_source && error == EISDIR)
+            report("cannot overwrite folder '" + top_target + "'", EISDIR);
+        else if (renames && path == top_source)
+            report("cannot move '" + path + "'", error);
+        else if (error == ELOOP)
+            report("cannot copy '" + path + "': " + kLinkInTheWay, 0);
+        else
+            report("cannot copy '" + path + "'", error);
+        ++failures;
+        return running();
+    }
+
+    bool continue_after_delete_failure(const std::string& path, int error, bool) override {
+        report("cannot remove '" + path + "'", error);
+        ++failures;
+        return running();
+    }
+
+    bool wants_text() override { return verbose; }
+    void text(const std::string& line) override { std::fputs(line.c_str(), stderr); }
+
+  private:
+    bool all_ = false;
 };
-
-Transfer* of(void* user) {
-    return static_cast<Transfer*>(user);
-}
-
-int on_progress(int64_t, int64_t, int64_t, void*) {
-    return interrupted() ? 0 : 1;
-}
-
-int on_cancel(void* user) {
-    return interrupted() || of(user)->quit ? 1 : 0;
-}
-
-void on_text(const std::string& line, void* user) {
-    if (of(user)->verbose) std::fputs(line.c_str(), stderr);
-}
-
-// An existing target: -f overwrites; on a terminal the user is asked; elsewhere it stays.
-int on_confirm(FSDriver* target, const std::string& tp, const FSEntry&, FSDriver*, const std::string&,
-               const FSEntry&, void* user) {
-    Transfer* tr = of(user);
-    std::string shown = full_path(target, tp, '/');
-    if (tr->force) return 2;
-    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
-        report("not overwritten: " + shown, 0);
-        return 0;
-    }
-    std::fprintf(stderr, "tpfs: overwrite '%s'? [y]es [n]o [a]ll [q]uit: ", shown.c_str());
-    std::string answer;
-    if (!std::getline(std::cin, answer) || answer.empty()) return 0;
-    switch (answer[0]) {
-    case 'y':
-    case 'Y':
-        return 1;
-    case 'a':
-    case 'A':
-        return 2;
-    case 'q':
-    case 'Q':
-        tr->quit = true;
-        return -1;
-    default:
-        return 0;
-    }
-}
-
-// A file that did not arrive: tell, count, go on with the rest (errno 0: it was skipped).
-int on_failure(FSDriver* source, const std::string& path, FSCopyParams* params) {
-    Transfer* tr = of(params->user);
-    if (errno != 0 && errno != ECANCELED) {
-        report_not_copied("copy", source, path, errno);
-        ++tr->failures;
-    }
-    return interrupted() || tr->quit ? 0 : 1;
-}
-
-// A move deletes each source after its copy arrived (made writable and tried again once).
-int remove_moved(FSDriver* source, const std::string& path, void* user) {
-    if (driver_remove(source, path) == 0) return 1;
-    FSEntry e;
-    if (driver_has(source, FSSlot::kSetAttr) && driver_stat(source, path, &e) == 0 && e.is_read_only() &&
-        !e.is_symlink()) {
-        driver_set_attr(source, path, e.unix_layout ? ((e.mode & 07777) | kModeOwnerWrite) : 0);
-        if (driver_remove(source, path) == 0) return 1;
-    }
-    report("cannot remove '" + full_path(source, path, '/') + "'", errno);
-    ++of(user)->failures;
-    errno = 0; // told already
-    return 0;
-}
-
-// A moved folder goes once it is empty; one that still holds skipped entries stays quietly.
-int remove_moved_folder(FSDriver* source, const std::string& path, void* user) {
-    if (driver_remove(source, path) == 0 || errno == ENOTEMPTY || errno == EEXIST) return 1;
-    report("cannot remove '" + full_path(source, path, '/') + "'", errno);
-    ++of(user)->failures;
-    return 0;
-}
-
-FSCopyParams params_for(Transfer* tr) {
-    FSCopyParams p;
-    p.user = tr;
-    p.buffer_size = tr->t->root.copy_buffer;
-    p.progress = on_progress;
-    p.confirm = on_confirm;
-    p.failure = on_failure;
-    p.cancel = on_cancel;
-    p.text = on_text;
-    p.recurse = tr->recurse;
-    p.always = tr->force;
-    if (tr->move) {
-        p.copied_source = remove_moved;
-        p.folder_done_source = remove_moved_folder;
-    }
-    return p;
-}
-
-bool same_root(FSDriver* a, FSDriver* b) {
-    return a->cls == b->cls && full_path(a, "", '/') == full_path(b, "", '/');
-}
 
 bool inside(const std::string& path, const std::string& folder) {
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
                               (folder.back() == '/' || path[folder.size()] == '/'));
 }
 
-// A move inside one file system: a rename. Answers 1 when done (or skipped by the user), 0 when
-// the entry has to be copied and deleted instead, -1 on a failure already reported.
-int move_by_rename(Transfer* tr, FSDriver* d, const std::string& from, const Place& src,
-                   const std::string& to) {
-    if (driver_rename(d, from, to) == 0) return 1;
-    if (errno == EXDEV) return 0;
-    if (errno != EEXIST || !driver_has(d, FSSlot::kRename)) {
-        report("cannot move '" + full_path(d, from, '/') + "'", errno);
-        return -1;
-    }
-    FSEntry te;
-    if (driver_stat(d, to, &te) != 0) return -1;
-    if (te.is_directory()) {
-        if (src.entry.is_directory()) return 0; // merged by copying
-        report("cannot overwrite folder '" + full_path(d, to, '/') + "'", EISDIR);
-        return -1;
-    }
-    int answer = on_confirm(d, to, te, d, from, src.entry, tr);
-    if (answer < 0) return -1;
-    if (answer == 0) return 1;
-    if (driver_remove(d, to) != 0 || driver_rename(d, from, to) != 0) {
-        report("cannot move '" + full_path(d, from, '/') + "'", errno);
-        return -1;
-    }
-    return 1;
+// The names at the top of a driver's root: a container's root is copied as a folder of them.
+int root_names(FSDriver* d, std::vector<std::string>* names) {
+    FSTreeList list;
+    if (list_tree(d, "", &list) != 0) return -1;
+    for (int i = list.empty() ? -1 : 0; i >= 0; i = list[static_cast<size_t>(i)].next_sibling)
+        names->push_back(list[static_cast<size_t>(i)].entry.name);
+    return 0;
 }
 
 int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
@@ -165,12 +111,11 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
         std::fprintf(stderr, "usage: tpfs %s [-%s] SOURCE... TARGET\n", args[0].c_str(), move ? "fv" : "rfv");
         return kExitUsage;
     }
-    Transfer tr;
-    tr.t = &t;
-    tr.move = move;
-    tr.force = letters.find('f') != std::string::npos;
-    tr.verbose = letters.find('v') != std::string::npos;
-    tr.recurse = move || letters.find_first_of("rR") != std::string::npos;
+    TerminalAnswerer h;
+    h.force = letters.find('f') != std::string::npos;
+    h.verbose = letters.find('v') != std::string::npos;
+    const bool recurse = move || letters.find_first_of("rR") != std::string::npos;
+    int failures = 0;
     catch_interrupt();
 
     Place dst;
@@ -182,12 +127,11 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
         return kExitFailure;
     }
     FSDriver* target = dst.loc.driver;
-    FSCopyParams params = params_for(&tr);
     for (const std::string& arg : operands) {
-        if (interrupted() || tr.quit) break;
+        if (!h.running()) break;
         Place src;
         if (find_place_or_report(t, arg, PlaceKind::Existing, &src) != 0) {
-            ++tr.failures;
+            ++failures;
             continue;
         }
         FSDriver* source = src.loc.driver;
@@ -197,60 +141,97 @@ int transfer(Tpfs& t, const std::vector<std::string>& args, bool move) {
                  : src.name;
         std::string tpath = into ? join_path(dst.inner(), name, '/') : dst.inner();
         std::string shown_target = full_path(target, tpath, '/');
-        if (src.is_folder() && !tr.recurse) {
+        if (src.is_folder() && !recurse) {
             report("omitting folder '" + src.full() + "' (use -r)", 0);
-            ++tr.failures;
+            ++failures;
             continue;
         }
         if (src.full() == shown_target) {
             report("'" + src.full() + "' and its target are the same", 0);
-            ++tr.failures;
+            ++failures;
             continue;
         }
         if (src.is_folder() && inside(shown_target, src.full())) {
             report("cannot copy '" + src.full() + "' into itself", 0);
-            ++tr.failures;
+            ++failures;
             continue;
         }
         if (root && move) {
             report("cannot move the root '" + src.full() + "'", EBUSY);
-            ++tr.failures;
+            ++failures;
             continue;
         }
-        if (move && same_root(source, target)) {
-            int rc = move_by_rename(&tr, source, src.inner(), src, tpath);
-            if (rc != 0) {
-                if (rc < 0) ++tr.failures;
-                continue;
-            }
-        }
-        FSTreeList list;
-        int rc;
+
+        // The record names the copy: an entry goes into the target folder under its own name,
+        // or becomes the target path itself; a root's entries go into a folder named after it.
+        OperationRecord rec;
+        rec.kind = move ? OperationKind::Move : OperationKind::Copy;
+        rec.buffer_size = t.root.copy_buffer;
+        rec.literal_name = true;
         if (root) {
-            if (list_tree(source, "", &list) != 0 ||
-                (driver_make_dir(target, tpath, kTimeAllOnes) != 0 && errno != EEXIST)) {
+            rec.source.assign(FSLocation{source, ""});
+            if (root_names(source, &rec.names) != 0) {
                 report("cannot copy '" + src.full() + "'", errno);
-                ++tr.failures;
+                ++failures;
                 continue;
             }
-            rc = copy_tree(target, tpath, source, "", list, &params);
+            if (rec.names.empty()) {
+                if (driver_make_dir(target, tpath, kTimeAllOnes) != 0 && errno != EEXIST) {
+                    report("cannot copy '" + src.full() + "'", errno);
+                    ++failures;
+                }
+                continue;
+            }
+            rec.target_as_folder = true;
         } else {
-            if (list_selection(source, src.loc.folder, {src.name}, tr.recurse, &list) != 0) {
-                report("cannot list '" + src.full() + "'", errno);
-                ++tr.failures;
-                continue;
-            }
-            rc = copy_node(target, tpath, source, src.inner(), list, 0, &params);
+            rec.source.assign(src.loc);
+            rec.names = {src.name};
         }
-        if (rc != 0 && (interrupted() || tr.quit)) break;
+        if (into) {
+            rec.target.assign(FSLocation{target, dst.inner()});
+            if (root) rec.target_name = name;
+        } else {
+            rec.target.assign(FSLocation{target, dst.loc.folder});
+            rec.target_name = dst.name;
+        }
+        h.renames = move && move_is_rename(rec);
+        h.top_source = src.full();
+        h.top_target = shown_target;
+        if (!h.renames && count_selection(&rec) != 0) {
+            report("cannot list '" + src.full() + "'", errno);
+            ++failures;
+            continue;
+        }
+        TransferResult res = run_transfer(rec, h);
+        if (res.end == TransferEnd::ReadOnlyTarget) {
+            report("cannot copy '" + src.full() + "'", EROFS);
+            ++failures;
+        } else if (res.end == TransferEnd::Failed) {
+            report("cannot copy '" + src.full() + "'", errno);
+            ++failures;
+        }
     }
     release_interrupt();
-    if (interrupted() || tr.quit) {
+    if (interrupted() || h.quit) {
         report("cancelled", 0);
         return kExitFailure;
     }
-    return tr.failures ? kExitFailure : kExitOk;
+    return failures || h.failures ? kExitFailure : kExitOk;
 }
+
+// Answers the delete's questions without asking (rm removes what it is given) and tells each
+// entry that could not go.
+class RemoveAnswerer : public DeleteHandler {
+  public:
+    int failures = 0;
+    bool running() override { return !interrupted(); }
+    Answer confirm(const DeleteQuestion&) override { return Answer::YesToAll; }
+    bool continue_after_error(const std::string& path, int error) override {
+        report("cannot remove '" + path + "'", error);
+        ++failures;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -272,8 +253,11 @@ int cmd_rm(Tpfs& t, const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tpfs rm [-rf] [--trash] PATH...\n");
         return kExitUsage;
     }
+    RemoveAnswerer h;
     int status = kExitOk;
+    catch_interrupt();
     for (const std::string& arg : operands) {
+        if (interrupted()) break;
         Place p;
         if (find_place(t, arg, PlaceKind::Existing, &p) != 0) {
             if (!(force && errno == ENOENT)) {
@@ -293,27 +277,25 @@ int cmd_rm(Tpfs& t, const std::vector<std::string>& args) {
             status = kExitFailure;
             continue;
         }
-        if (p.entry.is_directory()) {
-            FSTreeList list;
-            if (!recurse) {
-                report("cannot remove '" + p.full() + "'", EISDIR);
-                status = kExitFailure;
-                continue;
-            }
-            if (list_tree(d, p.inner(), &list) != 0 || remove_tree(d, p.inner(), list) != 0 ||
-                driver_remove(d, p.inner()) != 0) {
-                report("cannot remove '" + p.full() + "'", errno);
-                status = kExitFailure;
-            }
+        if (p.entry.is_directory() && !recurse) {
+            report("cannot remove '" + p.full() + "'", EISDIR);
+            status = kExitFailure;
             continue;
         }
-        int rc = trash ? host_remove_to_trash(d, p.inner()) : driver_remove(d, p.inner());
-        if (rc != 0) {
+        FSTreeList list;
+        if (list_selection(d, p.loc.folder, {p.name}, true, &list) != 0) {
             report("cannot remove '" + p.full() + "'", errno);
             status = kExitFailure;
+            continue;
         }
+        run_delete(d, p.loc.folder, list, trash ? DeleteMethod::Trash : DeleteMethod::Quick, h);
     }
-    return status;
+    release_interrupt();
+    if (interrupted()) {
+        report("cancelled", 0);
+        return kExitFailure;
+    }
+    return h.failures ? kExitFailure : status;
 }
 
 int cmd_mkdir(Tpfs& t, const std::vector<std::string>& args) {

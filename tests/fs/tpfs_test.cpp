@@ -265,6 +265,30 @@ TEST(Tpfs, OverwriteNeedsForceOffATerminal) {
     EXPECT_TRUE(fsys::is_directory(dir / "d/x/y"));
 }
 
+// cp and mv run the panes' transfer: what the command line means stays as it meant. A name with a
+// star is a name (the panes would read "*.txt" as a rename mask); -v tells every file; a source
+// that fails does not stop the next one.
+TEST(Tpfs, CommandLineMeaningsOverThePanesTransfer) {
+    TempDir dir;
+    write_file(dir / "a", "alpha");
+    write_file(dir / "b", "beta");
+    fsys::create_directories(dir / "d/sub");
+    write_file(dir / "d/sub/c", "gamma");
+    ASSERT_EQ(tpfs({"mv", "b", "b*.txt"}, dir.path()).status, 0);
+    EXPECT_EQ(read_file(dir / "b*.txt"), "beta");
+    EXPECT_FALSE(fsys::exists(dir / "b.txt"));
+
+    RunResult r = tpfs({"cp", "-rv", "d", "copy"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "File host:" + (dir / "d").string() + "\n1: " + (dir / "copy/sub/c").string() + "...\n");
+
+    fsys::create_directories(dir / "into");
+    r = tpfs({"cp", "missing", "a", "into"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tpfs: missing: No such file or directory\n");
+    EXPECT_EQ(read_file(dir / "into/a"), "alpha");
+}
+
 TEST(Tpfs, TenThousandFilesLikeTheGnuTools) {
     TP_REQUIRE_TOOL("cp");
     TP_REQUIRE_TOOL("find");

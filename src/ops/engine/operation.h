@@ -45,6 +45,9 @@ struct OperationRecord {
     // The typed target ended with a separator: a target that does not exist yet is a folder to
     // make and copy into (as it is for a selection of several entries).
     bool target_as_folder = false;
+    // The target name is a name as given, never a rename mask ("*.txt" is a file of that name):
+    // the command line, where the shell has already expanded what the user meant as a pattern.
+    bool literal_name = false;
     size_t buffer_size = 512 * 1024;
     fs::FSCount totals;        // found by count_selection
 

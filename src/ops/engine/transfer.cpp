@@ -140,6 +140,7 @@ void Transfer::set_up_params(bool move) {
         return t->ask_failure(t->shown(source, path), error) ? 1 : 0;
     };
     params_.cancel = [](void* user) { return of(user)->alive() ? 0 : 1; };
+    if (h_.wants_text()) params_.text = [](const std::string& line, void* user) { of(user)->h_.text(line); };
     if (move) {
         params_.copied_source = [](FSDriver* source, const std::string& path, void* user) {
             Transfer* t = of(user);
@@ -422,7 +423,7 @@ TransferResult Transfer::run() {
         result_.end = TransferEnd::Failed;
         return result_;
     }
-    bool mask = kind == OperationKind::Move && is_rename_mask(rec_.target_name);
+    bool mask = kind == OperationKind::Move && !rec_.literal_name && is_rename_mask(rec_.target_name);
     bool in_place = kind == OperationKind::Rename || mask;
     if (read_only_driver(in_place ? src_ : dst_)) {
         result_.end = TransferEnd::ReadOnlyTarget;

@@ -52,6 +52,10 @@ class TransferHandler {
     // `more` tells whether files are still to come (the program then offers OK and Cancel, else
     // only OK, whose answer is ignored).
     virtual bool continue_after_delete_failure(const std::string& source_path, int error, bool more) = 0;
+    // The copy routines' lines ("File CLASS:PATH", "N: TARGET...", "failed") for a handler that
+    // shows them (tpfs -v). Asked once, before the transfer starts: without it no line is made.
+    virtual bool wants_text() { return false; }
+    virtual void text(const std::string& line) { (void)line; }
 };
 
 enum class TransferEnd {
