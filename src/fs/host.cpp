@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "fs/classes.h"
 #include "fs/mount_table.h"
@@ -30,6 +31,10 @@ struct HostState {
 struct HostFile {
     FILE* fp = nullptr;
     bool std_stream = false; // "$CONIN" / "$CONOUT": never closed here
+    // The stream's buffer for a file this program writes: given to the stream, which would
+    // otherwise ask the system for the file's block size first (a call per file in a copy of
+    // many small files).
+    std::unique_ptr<char[]> buffer;
 };
 
 struct HostDir {
@@ -529,21 +534,31 @@ FSFile* host_open_file(FSDriver* d, const std::string& path, int mode, const FSE
             flags |= O_RDWR;
             fmode = "r+b";
         } else {
+            flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
+            fmode = "wb";
+        }
+        const bool create = !read_only && !update;
+        // A new name is made exclusively: nothing was there, so nothing more is to be checked.
+        int fd = open(full.c_str(), create ? flags | O_EXCL : flags, 0666);
+        bool made = fd >= 0 && create;
+        if (fd < 0 && create && errno == EEXIST) {
             // A new file replaces the old one rather than writing through it: its attributes go,
             // and a link in its place is replaced, never followed.
             struct stat st;
             if (lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(full.c_str());
-            flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
-            fmode = "wb";
+            fd = open(full.c_str(), flags | O_TRUNC, 0666);
         }
-        int fd = open(full.c_str(), flags, 0666);
         struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (fd >= 0 && !made && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             close(fd);
             fd = -1;
             errno = EISDIR;
         }
         if (fd >= 0) hf->fp = fdopen(fd, fmode);
+        if (hf->fp && create) {
+            hf->buffer.reset(new char[BUFSIZ]);
+            setvbuf(hf->fp, hf->buffer.get(), _IOFBF, BUFSIZ);
+        }
         if (!hf->fp) {
             int saved = errno;
             if (fd >= 0) close(fd);

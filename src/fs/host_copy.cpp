@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <memory>
 
 #include "fs/host.h"
 
@@ -28,12 +28,11 @@ bool method_refused(int err) {
     return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL || err == EBADF;
 }
 
-ssize_t read_write(int in, int out, size_t chunk, std::vector<char>* buffer) {
-    if (buffer->size() < chunk) buffer->resize(chunk);
-    ssize_t n = read(in, buffer->data(), chunk);
+ssize_t read_write(int in, int out, char* buffer, size_t size) {
+    ssize_t n = read(in, buffer, size);
     if (n <= 0) return n;
     for (ssize_t done = 0; done < n;) {
-        ssize_t w = write(out, buffer->data() + done, static_cast<size_t>(n - done));
+        ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
         if (w < 0) return -1;
         done += w;
     }
@@ -55,15 +54,18 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
         errno = saved;
         return -1;
     }
-    if (lstat(to.c_str(), &existing) == 0) {
+    // A new name is made at once; what is already there is looked at only then: never the source
+    // itself, and replaced rather than written through.
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno == EEXIST && lstat(to.c_str(), &existing) == 0) {
         if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
             close(in);
             errno = EINVAL;
             return -1;
         }
         if (!S_ISDIR(existing.st_mode)) unlink(to.c_str());
+        out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         int saved = errno;
         close(in);
@@ -86,7 +88,11 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
     if (known && known->method != 0 && known->source_device == st.st_dev &&
         known->target_folder == target_folder)
         method = static_cast<Method>(known->method);
-    std::vector<char> buffer;
+    // The operation's buffer where it lends one; else one of this file's own, left unfilled (most
+    // files need it only for the read that finds their end).
+    std::unique_ptr<char[]> own;
+    char* buffer = params && params->buffer && params->buffer_size ? params->buffer : nullptr;
+    size_t buffer_size = buffer ? params->buffer_size : chunk;
     bool ok = true;
     while (ok) {
         ssize_t n;
@@ -95,7 +101,11 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
         } else if (method == Method::SendFile) {
             n = sendfile(out, in, nullptr, chunk);
         } else {
-            n = read_write(in, out, chunk, &buffer);
+            if (!buffer) {
+                own.reset(new char[buffer_size]);
+                buffer = own.get();
+            }
+            n = read_write(in, out, buffer, buffer_size);
         }
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -119,6 +129,9 @@ int host_copy_fast(FSDriver* target, const std::string& target_path, FSDriver* s
         }
         if (n == 0 && done > 0) break;
         done += n;
+        // The length the file showed has arrived: a plain read says whether more follows, one
+        // call where the kernel's copy would need two to answer its 0.
+        if (n > 0 && done >= total && method != Method::ReadWrite) method = Method::ReadWrite;
         if (params && params->progress && params->progress(n, done, total, params->user) == 0) {
             errno = ECANCELED;
             ok = false;
