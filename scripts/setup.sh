@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config git ccache
   libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
-  zlib1g-dev libminizip-dev libbz2-dev libssl-dev libarchive-dev libmspack-dev libmsi-dev libgsf-1-dev
+  zlib1g-dev libminizip-dev libdeflate-dev libbz2-dev libssl-dev libarchive-dev libmspack-dev libmsi-dev libgsf-1-dev
   mdbtools-dev gettext libsecret-1-dev
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev

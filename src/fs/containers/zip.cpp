@@ -20,6 +20,7 @@
 // so the last wins); testing reads every stored entry.
 #include "fs/containers/zip.h"
 
+#include <libdeflate.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -128,6 +129,13 @@ struct ZipState : ContainerState {
     zipFile zf = nullptr; // writing
     int level = 9;
     FSFile* open_member = nullptr;
+    // Deflates members held whole (made on the first one).
+    struct CompressorFree {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+    std::unique_ptr<char[]> packed; // its output, kept for the next member
+    size_t packed_size = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -408,8 +416,15 @@ struct EntryWriter {
     bool encrypt = false;
     uLong crc = 0;                        // encrypting: the CRC of the whole data, known before it is written
     std::unique_ptr<Encryptor> encryptor; // encrypting: where the data goes
-    std::string spool; // encrypted data written without copy_from: held until the CRC is known
+    // Data held until the entry is closed: encrypted data written without copy_from (until the
+    // CRC is known), and a member deflated whole once it has all arrived.
+    std::string spool;
+    bool packed_raw = false; // deflated whole: the data written is the entry's raw data
 };
+
+// Members up to this size are held and deflated whole (libdeflate, several times faster than a
+// stream at the same level); a larger one goes through the stream from where it got to.
+constexpr size_t kWholeMember = size_t{128} << 20;
 
 EntryWriter* ew(FSFile* f) {
     return static_cast<EntryWriter*>(f->state);
@@ -425,7 +440,7 @@ std::string ut_field(int64_t mtime) {
 
 // Opens an entry: stored (folders), deflated by minizip, or raw (the caller deflates and
 // encrypts; flag bit 0 marks it encrypted).
-enum class EntryKind { kStored, kDeflated, kEncrypted };
+enum class EntryKind { kStored, kDeflated, kEncrypted, kPacked };
 
 bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, int64_t size, EntryKind kind) {
     zip_fileinfo zi{};
@@ -445,7 +460,8 @@ bool open_in_archive(ZipState* st, const std::string& name, const FSEntry& e, in
     return zipOpenNewFileInZip4_64(st->zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()),
                                    extra.data(), static_cast<uInt>(extra.size()), nullptr,
                                    stored ? 0 : Z_DEFLATED, stored ? 0 : st->level,
-                                   kind == EntryKind::kEncrypted ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                   kind == EntryKind::kEncrypted || kind == EntryKind::kPacked ? 1 : 0,
+                                   -MAX_WBITS, DEF_MEM_LEVEL,
                                    Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, flags, zip64) == ZIP_OK;
 }
 
@@ -479,9 +495,22 @@ int64_t writer_write(FSFile* f, const void* buf, size_t n) {
         return -1;
     }
     f->written = true;
-    if (w->encrypt && !w->opened) {
+    const bool fits = w->declared <= static_cast<int64_t>(kWholeMember) && w->spool.size() + n <= kWholeMember;
+    if (!w->opened && (w->encrypt || fits)) {
+        if (w->spool.empty() && w->declared > 0 && static_cast<size_t>(w->declared) <= kWholeMember)
+            w->spool.reserve(static_cast<size_t>(w->declared));
         w->spool.append(static_cast<const char*>(buf), n);
         return static_cast<int64_t>(n);
+    }
+    if (!w->opened && !w->spool.empty()) {
+        // Too large to be held: the stream takes what was held, then the rest.
+        if (!ensure_open(w) || !write_in_archive(w, w->spool.data(), w->spool.size())) {
+            w->failed = true;
+            errno = EIO;
+            return -1;
+        }
+        w->written = static_cast<int64_t>(w->spool.size());
+        std::string().swap(w->spool);
     }
     if (!ensure_open(w) || !write_in_archive(w, buf, n)) {
         w->failed = true;
@@ -548,6 +577,33 @@ int writer_set_length(FSFile* f, int64_t length) {
     return 0;
 }
 
+// Deflates the held member in one call and writes it as the entry's raw data.
+bool write_whole(EntryWriter* w) {
+    ZipState* st = w->st;
+    if (!st->compressor) st->compressor.reset(libdeflate_alloc_compressor(std::clamp(st->level, 0, 12)));
+    if (!st->compressor) return false;
+    const size_t bound = libdeflate_deflate_compress_bound(st->compressor.get(), w->spool.size());
+    if (bound > st->packed_size) {
+        st->packed.reset(new char[bound]);
+        st->packed_size = bound;
+    }
+    const size_t n = libdeflate_deflate_compress(st->compressor.get(), w->spool.data(), w->spool.size(),
+                                                 st->packed.get(), st->packed_size);
+    if (n == 0) return false;
+    w->declared = static_cast<int64_t>(w->spool.size());
+    w->crc = libdeflate_crc32(0, w->spool.data(), w->spool.size());
+    w->written = w->declared;
+    w->opened = open_in_archive(st, w->name, w->entry, w->declared, EntryKind::kPacked);
+    if (!w->opened) return false;
+    for (size_t done = 0; done < n;) {
+        const unsigned k = static_cast<unsigned>(std::min<size_t>(n - done, 1u << 30));
+        if (zipWriteInFileInZip(st->zf, st->packed.get() + done, k) != ZIP_OK) return false;
+        done += k;
+    }
+    w->packed_raw = true;
+    return true;
+}
+
 int writer_close(FSFile* f) {
     if (--f->refs > 0) return 0;
     EntryWriter* w = ew(f);
@@ -557,15 +613,16 @@ int writer_close(FSFile* f) {
         w->declared = static_cast<int64_t>(w->spool.size());
         ok = ensure_open(w) && write_in_archive(w, w->spool.data(), w->spool.size());
         w->written = w->declared;
-    } else if (ok) {
-        ok = ensure_open(w);
+    } else if (ok && !w->opened) {
+        ok = write_whole(w);
     }
     if (w->opened) {
         const int closed =
-            w->encryptor ? (w->encryptor->finish()
-                                ? zipCloseFileInZipRaw64(w->st->zf, static_cast<ZPOS64_T>(w->written), w->crc)
-                                : ZIP_ERRNO)
-                         : zipCloseFileInZip(w->st->zf);
+            w->encryptor  ? (w->encryptor->finish()
+                                 ? zipCloseFileInZipRaw64(w->st->zf, static_cast<ZPOS64_T>(w->written), w->crc)
+                                 : ZIP_ERRNO)
+            : w->packed_raw ? zipCloseFileInZipRaw64(w->st->zf, static_cast<ZPOS64_T>(w->written), w->crc)
+                            : zipCloseFileInZip(w->st->zf);
         if (closed != ZIP_OK) ok = false;
     }
     w->st->open_member = nullptr;
