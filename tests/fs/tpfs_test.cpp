@@ -289,6 +289,21 @@ TEST(Tpfs, CommandLineMeaningsOverThePanesTransfer) {
     EXPECT_EQ(read_file(dir / "into/a"), "alpha");
 }
 
+// rm --trash of a folder: what is in it goes to the trash (it was removed for good), and the
+// emptied folders go.
+TEST(Tpfs, RemoveIntoTheTrashKeepsAFoldersFiles) {
+    TempDir dir;
+    fsys::create_directories(dir / "d/sub");
+    write_file(dir / "d/sub/f", "keep me");
+    const std::string data = (dir / "data").string();
+    RunResult r = run({"env", "XDG_DATA_HOME=" + data, "HOME=" + dir.str(), tp::test::tpfs_exe(), "rm", "-r",
+                       "--trash", "d"},
+                      dir.str());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fsys::exists(dir / "d"));
+    EXPECT_EQ(read_file(dir / "data/Trash/files/f"), "keep me");
+}
+
 TEST(Tpfs, TenThousandFilesLikeTheGnuTools) {
     TP_REQUIRE_TOOL("cp");
     TP_REQUIRE_TOOL("find");
