@@ -25,6 +25,7 @@
 #include "app/two_panes.h"
 #include "app/unbuilt_commands.h"
 #include "resources/xrc.h"
+#include "viewers/viewer_panel.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "engine/settings_store.h"
@@ -361,6 +362,11 @@ void CTarvelFrame::OnCharHook(wxKeyEvent& event) {
         }
     }
     event.Skip();
+}
+
+CViewerPanel* CTarvelFrame::ActiveViewerPanel() {
+    CTwoPanes* pair = ActivePair();
+    return pair ? pair->ViewerPanel() : nullptr;
 }
 
 bool CTarvelFrame::OpenGiven(const wxString& given) {
