@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "gui/desktop_session.h"
 #include "support/test_env.h"
@@ -51,8 +52,10 @@ TEST(ViewersProgram, ViewEditSearchAndTheClipboard) {
     ASSERT_TRUE(s.dialog("Find"));
     s.type("cat");
     s.keys("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     s.keys("Escape");
     ASSERT_TRUE(s.back());
+    ASSERT_TRUE(titled(s, d.main, "a.txt - Text Viewer")) << "Esc in the find dialog closed the viewer";
     s.keys("F3");
     s.keys("F8");
     ASSERT_TRUE(s.dialog("Goto"));
@@ -95,7 +98,7 @@ TEST(ViewersProgram, ViewEditSearchAndTheClipboard) {
     EXPECT_EQ(s.title(d.main), "wxTwinpane");
 
     // Clipboard text pasted into a pane opens as "Clipboard text".
-    tp::test::run(tp::test::on_display(d.x.display(), {"sh", "-c", "printf 'from the clipboard' | xclip -selection clipboard"}));
+    tp::test::run(tp::test::on_display(d.x.display(), {"sh", "-c", "printf 'from the clipboard' | xclip -selection clipboard >/dev/null 2>&1"}));
     s.keys("ctrl+v");
     ASSERT_TRUE(titled(s, d.main, "Clipboard text - Text Viewer")) << s.title(d.main);
     s.keys("Escape");
@@ -123,16 +126,15 @@ TEST(ViewersProgram, WhichViewerOffersTheExternalEditor) {
     const fs::path left = d.box.dir.path() / "work/left";
     fs::create_directories(left);
     write_file(left / "a.txt", "some text\n");
-    // The external "Text editor" writes the path it was given (one argument, whatever its name).
-    const fs::path log = d.box.dir.path() / "editor.log";
-    const fs::path editor = d.box.dir.path() / "editor.sh";
-    write_file(editor, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + "'\n");
-    fs::permissions(editor, fs::perms::owner_all);
+    // The external "Text editor" is cp, which copies the file it is given (one argument, blanks
+    // and all) beside it: proof that it got the path.
+    const fs::path copy = d.box.dir.path() / "copied by the editor.txt";
     ASSERT_TRUE(d.x.ok() && d.x.start_window_manager());
     d.box.display = d.x.display();
     write_file(d.box.home() / "wxTwinpane.ini", "[Confirm]\nEnableTray=0\n[Left]\ndir=" + left.string() +
-                                                    "|a.txt\n[Right]\ndir=" + left.string() + "|\n[Tools/Text editor]\nEnable=1\nPath=" +
-                                                    editor.string() + "\nParm=%1\n");
+                                                    "|a.txt\n[Right]\ndir=" + left.string() +
+                                                    "|\n[Tools/Text editor]\nEnable=1\nPath=/bin/cp\nParm=%1 \\\"" +
+                                                    copy.string() + "\\\"\n");
     d.program = std::make_unique<tp::test::Program>(d.box);
     ASSERT_TRUE(d.program->started());
     d.main = tp::test::find_window(d.x.display(), "^wxTwinpane$");
@@ -145,7 +147,7 @@ TEST(ViewersProgram, WhichViewerOffersTheExternalEditor) {
     s.shot("viewer_which_viewer");
     s.keys("Return"); // the first line: the external editor
     ASSERT_TRUE(s.back());
-    EXPECT_TRUE(poll([&] { return read_file(log) == (left / "a.txt").string() + "|"; })) << read_file(log);
+    EXPECT_TRUE(poll([&] { return fs::exists(copy) && read_file(copy) == "some text\n"; }));
     // Alt+F3 is internal only: no question, the text viewer at once.
     s.keys("alt+F3");
     ASSERT_TRUE(titled(s, d.main, "a.txt - Text Viewer")) << s.title(d.main);
