@@ -54,7 +54,7 @@ void CPaneViewerCommands::OnOpen(wxCommandEvent& event) {
     request.selected_count = static_cast<int>(pane_->GetSelection().size());
     request.access = edit ? tp::viewers::Access::Writable : tp::viewers::Access::ReadOnly;
     CPane* pane = pane_;
-    request.reopen = [pane, name]() -> std::unique_ptr<wxInputStream> {
+    request.reopen = [pane, name]() -> std::unique_ptr<tp::viewers::CFSInputStream> {
         return std::make_unique<tp::viewers::CFSInputStream>(pane->GetLocation().open_file(name, tp::fs::kOpenRead));
     };
     const auto result = tp::viewers::open_in_panel(panel, std::move(request), internal_only,

@@ -40,7 +40,7 @@ bool TextDoc::WriteTo(const wxString& path) {
 
 bool TextDoc::Reload() {
     if (!reopen_ || !window_) return false;
-    std::unique_ptr<wxInputStream> in = reopen_();
+    std::unique_ptr<tp::viewers::CFSInputStream> in = reopen_();
     if (!in || !in->IsOk() || !Load(*in, true)) return false;
     window_->ShowText(TakeText());
     return true;

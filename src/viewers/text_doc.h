@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "viewers/document_ex.h"
+#include "viewers/engine/fs_input_stream.h"
 #include "viewers/engine/text_codec.h"
 
 class TextWindow;
@@ -34,7 +35,9 @@ class TextDoc : public wxDocumentEx {
 
     void SetWindow(TextWindow* window) { window_ = window; }
     // Reopens the file for Reload (the viewer sets it: the stream came from a location).
-    void SetReopen(std::function<std::unique_ptr<wxInputStream>()> reopen) { reopen_ = std::move(reopen); }
+    using Reopen = std::function<std::unique_ptr<tp::viewers::CFSInputStream>()>;
+    void SetReopen(Reopen reopen) { reopen_ = std::move(reopen); }
+    const Reopen& Reopener() const { return reopen_; }
 
     bool WriteTo(const wxString& path) override;
     bool Reload() override;
@@ -45,5 +48,5 @@ class TextDoc : public wxDocumentEx {
     tp::viewers::DecodedText decoded_;
     wxString text_;
     TextWindow* window_ = nullptr;
-    std::function<std::unique_ptr<wxInputStream>()> reopen_;
+    Reopen reopen_;
 };

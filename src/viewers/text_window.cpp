@@ -108,8 +108,28 @@ TextWindow::TextWindow(wxWindow* parent, std::unique_ptr<TextDoc> doc, bool read
     Bind(wxEVT_FIND_REPLACE_ALL, &TextWindow::OnFindDialog, this);
     Bind(wxEVT_FIND_CLOSE, &TextWindow::OnFindDialog, this);
     // Placeholders of the key bar, and the hex viewer until there is one.
-    for (const char* name : {"disable0", "disable1", "disable2", "disable3", "disable4", "disable5", "hexview"})
+    for (const char* name : {"disable0", "disable1", "disable2", "disable3", "disable4", "disable5"})
         Bind(wxEVT_UPDATE_UI, &TextWindow::OnDisabled, this, command_id(name));
+    // The same file in the hex viewer, once the program has one.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(tp::viewers::has_opener(tp::viewers::ViewerKind::Hex) && doc_->Reopener() != nullptr);
+    }, command_id("hexview"));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        CViewerPanel* panel = Host();
+        if (!panel || !doc_->Reopener() || !doc_->CloseQuery(this)) return;
+        tp::viewers::OpenRequest request;
+        request.path = doc_->GetFilename();
+        request.local_path = doc_->LocalPath();
+        request.title = doc_->GetTitle();
+        request.access = doc_->IsReadOnly() ? tp::viewers::Access::ReadOnly : tp::viewers::Access::Writable;
+        request.reopen = doc_->Reopener();
+        // Saved or discarded above: the text window goes without asking again.
+        doc_->Modify(false);
+        auto pending = std::make_shared<tp::viewers::OpenRequest>(std::move(request));
+        panel->CallAfter([panel, pending] {
+            tp::viewers::open_kind_in_panel(panel, tp::viewers::ViewerKind::Hex, std::move(*pending));
+        });
+    }, command_id("hexview"));
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
         e.Skip();
         UpdateStatus();

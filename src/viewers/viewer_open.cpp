@@ -2,6 +2,7 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dir.h>
+#include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -129,9 +130,14 @@ OpenResult open_in_panel(CViewerPanel* panel, OpenRequest request, bool internal
         const tp::engine::ToolOption& tool = tp::engine::context().options().tools[1];
         return tp::app::launch(tp::engine::tool_request(tool, file, {}), panel) ? OpenResult::Opened : OpenResult::Failed;
     }
+    const wxString local = request.local_path;
     wxViewerWindow* viewer = opener(panel, request, candidate);
     if (!viewer) return OpenResult::Failed;
-    return panel->Attach(viewer) ? OpenResult::Opened : OpenResult::Cancelled;
+    if (!panel->Attach(viewer)) return OpenResult::Cancelled;
+    // A file of the local disk joins the recent files.
+    if (wxDocManager* manager = wxDocManager::GetDocumentManager(); manager && !local.empty())
+        manager->AddFileToHistory(local);
+    return OpenResult::Opened;
 }
 
 bool show_text_in_panel(CViewerPanel* panel, const wxString& text, const wxString& title, const wxString& save_folder,
@@ -142,6 +148,20 @@ bool show_text_in_panel(CViewerPanel* panel, const wxString& text, const wxStrin
     doc->SetTitle(title);
     doc->SetSaveFolder(save_folder);
     return panel->Attach(new TextWindow(panel, std::move(doc), !writable));
+}
+
+bool open_kind_in_panel(CViewerPanel* panel, ViewerKind kind, OpenRequest request) {
+    const ViewerOpener& opener = openers()[static_cast<int>(kind)];
+    if (!panel || !opener || !request.reopen) return false;
+    request.stream = request.reopen();
+    if (!request.stream || !request.stream->IsOk()) return false;
+    const wxFileOffset length = request.stream->GetLength();
+    request.size = length > 0 ? static_cast<uint64_t>(length) : 0;
+    ViewerCandidate candidate;
+    candidate.kind = kind;
+    candidate.name = kind_display_name(kind);
+    wxViewerWindow* viewer = opener(panel, request, candidate);
+    return viewer && panel->Attach(viewer);
 }
 
 bool edit_in_panel(CPane* pane, const std::string& name) {
@@ -157,7 +177,7 @@ bool edit_in_panel(CPane* pane, const std::string& name) {
         request.local_path = wxString::FromUTF8(tp::fs::host_local_path(d, tp::fs::join_path(pane->GetLocation().folder(), name, '/')));
     request.title = wxString::FromUTF8(name);
     request.access = Access::Writable;
-    request.reopen = [pane, name]() -> std::unique_ptr<wxInputStream> {
+    request.reopen = [pane, name]() -> std::unique_ptr<CFSInputStream> {
         return std::make_unique<CFSInputStream>(pane->GetLocation().open_file(name, tp::fs::kOpenRead));
     };
     ViewerCandidate text;

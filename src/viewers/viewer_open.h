@@ -32,7 +32,7 @@ struct OpenRequest {
     int selected_count = 1;
     Access access = Access::ReadOnly;
     // Opens the file again (Revert); may be empty.
-    std::function<std::unique_ptr<wxInputStream>()> reopen;
+    std::function<std::unique_ptr<CFSInputStream>()> reopen;
 };
 
 // Makes the viewer window of a candidate as a child of `parent`; null when it cannot show the
@@ -53,6 +53,10 @@ OpenResult open_in_panel(CViewerPanel* panel, OpenRequest request, bool internal
 // in `panel`: titled `title`; Save asks for a name in `save_folder`.
 bool show_text_in_panel(CViewerPanel* panel, const wxString& text, const wxString& title,
                         const wxString& save_folder, bool writable);
+
+// The same file shown by the viewer of `kind` (`hexview`): `request` carries the file's names and
+// how to open it again; false when there is no such viewer or it could not show the file.
+bool open_kind_in_panel(CViewerPanel* panel, ViewerKind kind, OpenRequest request);
 
 // The file `name` of the pane's folder in the text viewer, writable (a new text file).
 bool edit_in_panel(CPane* pane, const std::string& name);
