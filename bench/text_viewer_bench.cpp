@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "find") == 0 && argc == 4) {
         std::string bytes;
+        bytes.reserve(static_cast<size_t>(std::max<wxFileOffset>(in->GetLength(), 0)) + 1);
         char buffer[1 << 16];
         while (true) {
             in->Read(buffer, sizeof buffer);
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
             bytes.append(buffer, in->LastRead());
         }
         const DecodedText text = decode_text(bytes, has_utf16_mark(bytes));
-        const std::wstring all = text.text.ToStdWstring();
+        std::string().swap(bytes);
+        const std::wstring_view all(text.text.wc_str(), text.text.length());
         const auto hit = find_text(all, wxString::FromUTF8(argv[3]).ToStdWstring(), {}, {true, false, false});
         if (!hit) return 1;
         size_t line = 1;

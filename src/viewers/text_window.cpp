@@ -172,12 +172,12 @@ void TextWindow::SetReadOnlyState(bool read_only) {
     UpdateTitle();
 }
 
-const std::wstring& TextWindow::Text() {
+std::wstring_view TextWindow::Text() {
     if (!text_valid_) {
-        text_ = GetValue().ToStdWstring();
+        text_ = GetValue();
         text_valid_ = true;
     }
-    return text_;
+    return {text_.wc_str(), text_.length()};
 }
 
 bool TextWindow::Activate() {

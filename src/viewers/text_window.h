@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "viewers/text_doc.h"
 #include "viewers/viewer_window.h"
@@ -55,7 +56,7 @@ class TextWindow : public wxTextCtrl, public wxViewerWindow {
   private:
     void ApplyLook();
     void SetReadOnlyState(bool read_only);
-    const std::wstring& Text();
+    std::wstring_view Text();
     void NoMoreOccurrences();
     void UpdateStatus();
 
@@ -80,6 +81,6 @@ class TextWindow : public wxTextCtrl, public wxViewerWindow {
     CTextStatusBar* status_ = nullptr;
     wxFindReplaceData find_data_;
     wxFindReplaceDialog* find_dialog_ = nullptr;
-    std::wstring text_; // the control's text while `text_valid_`
+    wxString text_; // the control's text while `text_valid_`
     bool text_valid_ = false;
 };

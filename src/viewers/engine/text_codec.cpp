@@ -113,15 +113,33 @@ DecodedText decode_text(const std::string& bytes, bool utf16) {
         }
         if (i < n) text += static_cast<wchar_t>(0xFFFD);
     } else if (is_valid_utf8(bytes.data(), bytes.size())) {
+        // Validated above: the sequences are whole and minimal.
         out.encoding = TextEncoding::Utf8;
-        wxString decoded = wxString::FromUTF8(bytes.data(), bytes.size());
-        text = decoded.ToStdWstring();
-        for (wchar_t& c : text) {
-            if (c == 0) {
-                c = kNulShown;
-                out.has_nul = true;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const size_t n = bytes.size();
+        text.resize(n);
+        size_t o = 0;
+        for (size_t i = 0; i < n;) {
+            unsigned c = p[i];
+            if (c < 0x80) {
+                if (c == 0) {
+                    c = kNulShown;
+                    out.has_nul = true;
+                }
+                ++i;
+            } else if (c < 0xE0) {
+                c = (c & 0x1F) << 6 | (p[i + 1] & 0x3F);
+                i += 2;
+            } else if (c < 0xF0) {
+                c = (c & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+                i += 3;
+            } else {
+                c = (c & 0x07) << 18 | (p[i + 1] & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+                i += 4;
             }
+            text[o++] = static_cast<wchar_t>(c);
         }
+        text.resize(o);
     } else {
         out.encoding = TextEncoding::Windows1252;
         text.resize(bytes.size());
