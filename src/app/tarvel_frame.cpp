@@ -310,6 +310,14 @@ void CTarvelFrame::OnClose(wxCloseEvent& event) {
             break;
         }
     }
+    // A viewer's modified document asks before the program ends; Cancel keeps the program.
+    for (CTwoPanes* pair : m.pane_pairs()) {
+        CViewerPanel* viewer = pair->ViewerPanel();
+        if (viewer && event.CanVeto() && !viewer->CloseViewer()) {
+            event.Veto();
+            return;
+        }
+    }
     m.tools().prepare_exit();
     if (tp::engine::CSettingsStore* store = m.store()) {
         if (wxDocManager* docs = m.doc_manager()) {

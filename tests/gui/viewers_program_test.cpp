@@ -113,8 +113,19 @@ TEST(ViewersProgram, ViewEditSearchAndTheClipboard) {
     s.type("typed");
     s.keys("ctrl+s");
     EXPECT_TRUE(poll([&] { return read_file(left / "new.txt") == "typed"; }));
+    // A change not saved: closing asks; Cancel keeps the viewer, No drops the change.
+    s.type("!");
+    ASSERT_TRUE(titled(s, d.main, "new.txt* - Text Viewer")) << s.title(d.main);
     s.keys("F10");
+    ASSERT_TRUE(s.dialog("wxTwinpane")) << "no save question";
+    s.shot("viewer_save_question");
+    s.keys("Escape");
+    ASSERT_TRUE(titled(s, d.main, "new.txt* - Text Viewer")) << s.title(d.main);
+    s.keys("F10");
+    ASSERT_TRUE(s.dialog("wxTwinpane"));
+    s.keys("alt+n");
     ASSERT_TRUE(titled(s, d.main, "wxTwinpane"));
+    EXPECT_EQ(read_file(left / "new.txt"), "typed");
     s.keys("F10");
 }
 
