@@ -5,6 +5,7 @@
 #include "app/panel.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
+#include "viewers/viewer_panel.h"
 #include "engine/app_info.h"
 
 CMDIFrame::CMDIFrame(wxDocManager* manager)

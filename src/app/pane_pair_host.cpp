@@ -7,10 +7,12 @@
 #include "fs/host.h"
 #include "ops/pane_operations.h"
 #include "panes/pane.h"
+#include "viewers/pane_viewer_commands.h"
 
 void attach_pane_commands(CPane* pane) {
     pane->AdoptHandler(std::unique_ptr<wxEvtHandler>(CPaneOperations::Attach(pane)));
     pane->AdoptHandler(std::unique_ptr<wxEvtHandler>(CPaneArchiveCommands::Attach(pane)));
+    pane->AdoptHandler(std::unique_ptr<wxEvtHandler>(CPaneViewerCommands::Attach(pane)));
 }
 
 CPanePairHost::CPanePairHost(wxWindow* window, CPane* left, CPane* right)

@@ -8,13 +8,16 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <gtk/gtk.h>
 
 #include "app/pane_host.h"
+#include "app/tarvel_frame.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
+#include "viewers/viewer_open.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 
@@ -80,6 +83,7 @@ CStatusBar::CStatusBar(wxFrame* frame, wxWindowID id, bool show_folder)
     Bind(wxEVT_LEFT_DOWN, &CStatusBar::OnClick, this);
     Bind(wxEVT_MOTION, &CStatusBar::OnMotion, this);
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnSaveAs, this, wxID_SAVEAS);
+    frame_->Bind(wxEVT_MENU, &CStatusBar::OnShowClipboard, this, command_id("clipboard_show"));
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnClear, this, command_id("clipboard_clear"));
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnPlainText, this, command_id("clipboard_plaintext"));
     frame_->Bind(wxEVT_MENU, &CStatusBar::OnTime, this, command_id("clipboard_time"));
@@ -103,6 +107,7 @@ CStatusBar::~CStatusBar() {
     g_signal_handler_disconnect(watch_->clipboard, watch_->handler);
     watch_->bar = nullptr; // answers still under way find no bar
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnSaveAs, this, wxID_SAVEAS);
+    frame_->Unbind(wxEVT_MENU, &CStatusBar::OnShowClipboard, this, command_id("clipboard_show"));
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnClear, this, command_id("clipboard_clear"));
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnPlainText, this, command_id("clipboard_plaintext"));
     frame_->Unbind(wxEVT_MENU, &CStatusBar::OnTime, this, command_id("clipboard_time"));
@@ -182,6 +187,20 @@ void CStatusBar::OnMotion(wxMouseEvent& event) {
     default:
         UnsetToolTip();
     }
+}
+
+void CStatusBar::OnShowClipboard(wxCommandEvent&) {
+    wxTextDataObject text;
+    bool has_text = false;
+    {
+        wxClipboardLocker lock;
+        if (!!lock) has_text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(text);
+    }
+    auto* frame = dynamic_cast<CTarvelFrame*>(frame_);
+    CViewerPanel* panel = frame ? frame->ActiveViewerPanel() : nullptr;
+    // Shown read-only under the name "clp"; Save As still writes it out.
+    if (!has_text || !tp::viewers::show_text_in_panel(panel, text.GetText(), "clp", wxGetHomeDir(), false))
+        wxMessageBox(tp::engine::library_text(tp::engine::kLibMsgFailed), tp::engine::kAppName, wxOK | wxICON_ERROR, frame_);
 }
 
 void CStatusBar::OnSaveAs(wxCommandEvent&) {

@@ -45,6 +45,7 @@ class CStatusBar : public wxStatusBar {
     int FieldAt(const wxPoint& pt) const;
 
     void OnSaveAs(wxCommandEvent&);
+    void OnShowClipboard(wxCommandEvent&);
     void OnClear(wxCommandEvent&);
     void OnPlainText(wxCommandEvent&);
     void OnTime(wxCommandEvent&);

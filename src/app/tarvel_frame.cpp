@@ -25,6 +25,7 @@
 #include "app/two_panes.h"
 #include "app/unbuilt_commands.h"
 #include "resources/xrc.h"
+#include "viewers/viewer_panel.h"
 #include "engine/app_info.h"
 #include "engine/catalogue.h"
 #include "engine/settings_store.h"
@@ -309,6 +310,14 @@ void CTarvelFrame::OnClose(wxCloseEvent& event) {
             break;
         }
     }
+    // A viewer's modified document asks before the program ends; Cancel keeps the program.
+    for (CTwoPanes* pair : m.pane_pairs()) {
+        CViewerPanel* viewer = pair->ViewerPanel();
+        if (viewer && event.CanVeto() && !viewer->CloseViewer()) {
+            event.Veto();
+            return;
+        }
+    }
     m.tools().prepare_exit();
     if (tp::engine::CSettingsStore* store = m.store()) {
         if (wxDocManager* docs = m.doc_manager()) {
@@ -361,6 +370,11 @@ void CTarvelFrame::OnCharHook(wxKeyEvent& event) {
         }
     }
     event.Skip();
+}
+
+CViewerPanel* CTarvelFrame::ActiveViewerPanel() {
+    CTwoPanes* pair = ActivePair();
+    return pair ? pair->ViewerPanel() : nullptr;
 }
 
 bool CTarvelFrame::OpenGiven(const wxString& given) {

@@ -25,6 +25,7 @@ class CStatusBar;
 class CTarvelMenuHandler_Frame;
 class CTwoPanes;
 class CUnbuiltCommands;
+class CViewerPanel;
 namespace tp::engine {
 class CSettingsStore;
 }
@@ -59,6 +60,9 @@ class CTarvelFrame {
     // folder, another file's folder with the cursor on the file. False when there is no pane or it
     // could not open it (the pane has said why).
     bool OpenGiven(const wxString& given);
+
+    // The viewer panel of the active pane pair (null without one).
+    CViewerPanel* ActiveViewerPanel();
 
     TrayAnswer AskTray(int message, bool& option);
     // Creates the tray icon and hides the frame there (minimises where there is no tray).

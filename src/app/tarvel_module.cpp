@@ -42,6 +42,7 @@
 #include "platform/install_layout.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
+#include "viewers/viewer_open.h"
 
 extern char** environ;
 
@@ -313,6 +314,7 @@ bool wxTarvelModule::OnInit_Mount() {
 
 bool wxTarvelModule::OnInit_AddDocTemplates() {
     doc_manager_ = std::make_unique<wxDocManager>();
+    tp::viewers::register_builtin_viewers();
     return true;
 }
 

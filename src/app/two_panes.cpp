@@ -8,6 +8,7 @@
 #include "app/panel.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
+#include "viewers/viewer_panel.h"
 
 CTwoPanes::~CTwoPanes() {
     if (registered_ && has_module()) {
@@ -23,8 +24,13 @@ bool CTwoPanes::SetupPanes(const char* resource, const std::vector<tp::engine::A
     sizer->Add(content, 1, wxEXPAND);
     window_->SetSizer(sizer);
     panel_ = tp::app::find_control<CPanel>(content, "pane");
-    viewer_ = content->FindWindow(tp::app::command_id("viewer"));
+    viewer_ = tp::app::find_control<CViewerPanel>(content, "viewer");
     if (!panel_ || !viewer_) return false;
+    // A viewer that goes gives the focus back to the active pane and the title to its folder.
+    viewer_->SetRestoreFocus([panel = panel_] {
+        panel->ActivatePane(panel->GetActiveSide());
+        panel->ActivePaneChanged();
+    });
     panel_->Build(accelerators);
     if (has_module() && module().store()) panel_->LoadLayout(*module().store());
     module().pane_pairs().push_back(this);

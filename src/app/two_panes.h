@@ -11,6 +11,7 @@
 #include "engine/command_table.h"
 
 class CPanel;
+class CViewerPanel;
 
 class CTwoPanes {
   public:
@@ -25,13 +26,13 @@ class CTwoPanes {
     bool SetupPanes(const char* resource, const std::vector<tp::engine::AccelEntry>& accelerators);
 
     CPanel* Panel() const { return panel_; }
-    wxWindow* ViewerPanel() const { return viewer_; }
+    CViewerPanel* ViewerPanel() const { return viewer_; }
     // The active pane of the pair (null before set-up).
     wxWindow* ActivePane() const;
 
   private:
     wxWindow* window_;
     CPanel* panel_ = nullptr;
-    wxWindow* viewer_ = nullptr;
+    CViewerPanel* viewer_ = nullptr;
     bool registered_ = false;
 };

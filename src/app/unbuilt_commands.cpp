@@ -9,9 +9,6 @@ namespace {
 // Resource names (standard identifiers by their names, "wxID_OPEN") of the commands nothing
 // carries out yet, and where a user meets them.
 constexpr const char* kUnbuiltCommands[] = {
-    // Viewers and editors: F3, F4, Alt+F3, Alt+F4, Ctrl+O and the icon toolbar's Open, the File
-    // menu, the pane's context menu, the status bar's clipboard menu.
-    "view", "edit", "int_view", "int_edit", "wxID_OPEN", "clipboard_show",
     // Quick view: Ctrl+Q and the view modes of the pane menus.
     "quick_key", "mode_quick",
     // Find files: Alt+F7, the key bar and the icon toolbar.

@@ -140,6 +140,30 @@ inline constexpr int kMsgCompressionSizeLimit = 338;   // "{error}Compression en
 inline constexpr int kMsgInvalidDate = 342;
 inline constexpr int kMsgInvalidTime = 343;
 
+// The viewers: kinds, their name forms and what the framework and the text viewer say.
+inline constexpr int kMsgWhichViewer = 105;            // "Which viewer?"
+inline constexpr int kMsgInternal = 106;
+inline constexpr int kMsgExternal = 107;
+inline constexpr int kMsgClipboardText = 162;
+inline constexpr int kMsgEditorNameForm = 192;         // "{editor}%s editor"
+inline constexpr int kMsgEditorNameFormCapital = 193;  // "{editor}%s Editor"
+inline constexpr int kMsgImageKind = 194;              // "{editor}Image"
+inline constexpr int kMsgTextKind = 195;               // "{editor}Text"
+inline constexpr int kMsgViewerNameForm = 199;         // "{viewer}%s viewer"
+inline constexpr int kMsgViewerNameFormCapital = 200;  // "{viewer}%s Viewer"
+inline constexpr int kMsgVectorKind = 201;
+inline constexpr int kMsgMediaKind = 202;
+inline constexpr int kMsgHexKind = 203;                // "{viewer}&Hex"
+inline constexpr int kMsgDatabaseKind = 204;
+inline constexpr int kMsgArchiveKind = 205;
+inline constexpr int kMsgWclKind = 206;
+inline constexpr int kMsgHtmlKind = 207;
+inline constexpr int kMsgXrcKind = 210;
+inline constexpr int kMsgReadOnly = 182;               // "Read only"
+inline constexpr int kMsgGotoTitle = 258;              // "Goto"
+inline constexpr int kMsgNoEditorForFile = 317;        // "No editor for this type of file"
+inline constexpr int kMsgTextKeyBarLabels = 25;        // "{tb text}Help||Repeat|Repl|Print|..."
+
 // Library catalogue.
 inline constexpr int kLibMsgAlwaysShowDialog = 2; // "&Always show this dialog"
 inline constexpr int kLibMsgSelectFile = 14;      // "Select a file"
@@ -149,6 +173,8 @@ inline constexpr int kLibMsgBadPath = 26;         // "Bad path:\n\n%s\n"
 inline constexpr int kLibMsgFileNotFound = 28;
 inline constexpr int kLibMsgFilesFilter = 31;     // "{filter}%s Files"
 inline constexpr int kLibMsgAllFilesFilter = 32;  // "{filter}All Files"
+inline constexpr int kLibMsgNoMoreOccurrences = 19; // "No more occurances of \"%s\""
+inline constexpr int kLibMsgLaunching = 20;         // "Launching %s"
 
 } // namespace messages
 } // namespace tp::engine

@@ -170,6 +170,7 @@ class COptions {
     bool Viewers_EnableToolBar = true;
     bool Editor_Enable = true;
     bool Editor_Internal = true;
+    bool Editor_WordWrap = false; // the text viewer wraps long lines
     ViewerColours editor;
     bool Hex_Enable = true;
     ViewerColours hex;
@@ -309,6 +310,7 @@ template <class V> void COptions::visit(V& v) {
     v("/Viewers/Editor/Enable", Editor_Enable);
     v("/Viewers/Editor/DefaultColor", editor.DefaultColor);
     v("/Viewers/Editor/Internal", Editor_Internal);
+    v("/Viewers/Editor/WordWrap", Editor_WordWrap);
     v("/Viewers/Editor/", ColoursKey{editor.colours, 2});
     v("/Viewers/Hex/Enable", Hex_Enable);
     v("/Viewers/Hex/DefaultColor", hex.DefaultColor);

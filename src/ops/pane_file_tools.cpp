@@ -31,6 +31,7 @@
 #include "panes/list_view_impl.h"
 #include "panes/pane.h"
 #include "panes/engine/pane_format.h"
+#include "panes/viewer_hooks.h"
 #include "platform/volume_label.h"
 
 using tp::app::command_id;
@@ -135,7 +136,7 @@ void CPaneOperations::OnTextFile(wxCommandEvent& event) {
         }
     }
     Done(name);
-    // The configured external editor opens it; the internal editor comes with the viewers.
+    // The configured external editor opens it, else the internal editor.
     const tp::engine::ToolOption& editor = tp::engine::context().options().tools[1];
     if (event.GetId() == command_id("mkfile_text") && editor.Enable && !editor.Path.empty() && LocalDisk()) {
         const std::string path = tp::fs::host_local_path(here.driver(), tp::fs::join_path(here.folder(), name, '/'));
@@ -145,6 +146,8 @@ void CPaneOperations::OnTextFile(wxCommandEvent& event) {
         if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
             wxMessageBox(wxString::Format(catalogue_text(kMsgFailedToRun), program), tp::engine::kAppName, wxOK | wxICON_ERROR,
                          pane_);
+    } else if (const auto& edit = tp::panes::viewer_hooks().edit_file; edit && !edit(pane_, name)) {
+        Report(kMsgFailedToOpenFile, dlg.GetValue(), errno);
     }
 }
 
@@ -316,10 +319,15 @@ void CPaneOperations::OnChecksum(wxCommandEvent& event) {
         }
         text += tp::ops::checksum_line(name, hex);
     }
-    // The list opens in the text viewer once there is one; until then in a message box.
+    // The list opens in the text viewer (Save As offers the pane's folder).
     wxString shown = wxString::FromUTF8(text);
-    shown.Replace("\r\n", "\n");
-    if (!shown.empty()) wxMessageBox(shown, title, wxOK | wxICON_INFORMATION, pane_);
+    if (shown.empty()) return;
+    const auto& show = tp::panes::viewer_hooks().show_text;
+    const wxString folder = LocalDisk() ? pane_->GetPath() : wxString();
+    if (!show || !show(pane_, shown, title, folder, false)) {
+        shown.Replace("\r\n", "\n");
+        wxMessageBox(shown, title, wxOK | wxICON_INFORMATION, pane_);
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "ops/operation_runner.h"
 #include "panes/list_view_impl.h"
 #include "panes/pane.h"
+#include "panes/viewer_hooks.h"
 #include "panes/thumbnail_ctrl.h"
 
 using tp::app::command_id;
@@ -242,7 +243,18 @@ void CPaneOperations::OnPaste(wxCommandEvent&) {
     std::vector<std::string> paths;
     bool cut = false;
     if (!FilesFromClipboard(&paths, &cut)) {
-        // Pictures and text open in a viewer; until there is one, nothing here takes them.
+        // Text opens in the text viewer as a new document placed in the pane's folder; pictures
+        // wait for the image viewer.
+        wxTextDataObject text;
+        bool has_text = false;
+        if (wxTheClipboard->Open()) {
+            has_text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(text);
+            wxTheClipboard->Close();
+        }
+        const auto& show = tp::panes::viewer_hooks().show_text;
+        if (has_text && show &&
+            show(pane_, text.GetText(), catalogue_text(tp::engine::kMsgClipboardText), LocalDisk() ? pane_->GetPath() : wxString(), true))
+            return;
         wxMessageBox(tp::engine::library_text(tp::engine::kLibMsgFailed), tp::engine::kAppName, wxOK | wxICON_ERROR, pane_);
         return;
     }

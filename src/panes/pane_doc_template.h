@@ -22,6 +22,11 @@ class PaneDoc : public wxDocument {
     // The pane owns its document and view, and they go with the pane: the document manager never
     // closes them (its Close command would leave the pane with a view that is gone).
     bool Close() override { return false; }
+    // Document commands (Save, Save As, Revert) act on viewer documents only: a pane has no file
+    // to write, and the manager's Save As would write an empty one.
+    bool Save() override { return false; }
+    bool SaveAs() override { return false; }
+    bool Revert() override { return false; }
     // The program's manager, not the template's: a main frame that closes clears the manager's
     // templates while its panes, and so their documents, still exist.
     wxDocManager* GetDocumentManager() const override { return wxDocManager::GetDocumentManager(); }

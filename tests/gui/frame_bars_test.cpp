@@ -128,11 +128,10 @@ TEST(FrameBars, StatusBarFieldsOpenTheirMenusWhoseCommandsFillAndEmptyTheClipboa
               (std::vector<wxString>{"Save As...", "Show Clipboard", "Clear Clipboard", "Remove formatting"}));
     EXPECT_EQ(menu_of_click(bar, field_centre(CStatusBar::kClock), wxMOUSE_BTN_LEFT),
               (std::vector<wxString>{"Copy time to Clipboard", "Copy date to Clipboard", "Time Sync..."}));
-    // There is no text viewer to show the clipboard in.
+    // Show Clipboard opens the text viewer: nothing disables it.
     wxUpdateUIEvent show(command_id("clipboard_show"));
     f.frame->GetEventHandler()->ProcessEvent(show);
-    EXPECT_TRUE(show.GetSetEnabled());
-    EXPECT_FALSE(show.GetEnabled());
+    EXPECT_FALSE(show.GetSetEnabled() && !show.GetEnabled());
 
     auto shown = [&](const wxString& text) {
         for (int i = 0; i < 40 && bar->GetStatusText(CStatusBar::kClipboard) != text; ++i) pump(50);

@@ -118,4 +118,18 @@ bool read_pe_info(fs::FSFile* f, int64_t* link_time, std::string* version) {
     return true;
 }
 
+bool is_windows_program(fs::FSFile* f) {
+    unsigned char dos[64];
+    if (!read_at(f, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
+    const uint32_t header = u32(dos + 0x3C);
+    // The COFF header, then the optional header up to its subsystem field (offset 68).
+    unsigned char h[24 + 70];
+    if (header < sizeof dos || header > (1u << 24) || !read_at(f, header, h, 64)) return false;
+    if (h[0] == 'N' && h[1] == 'E') return h[0x36] == 2; // target operating system: Windows
+    if (u32(h) != 0x00004550 || !read_at(f, header, h, sizeof h)) return false;
+    const uint16_t optional_size = u16(h + 20);
+    if (optional_size < 70) return false;
+    return u16(h + 24 + 68) == 2; // IMAGE_SUBSYSTEM_WINDOWS_GUI
+}
+
 } // namespace tp::panes

@@ -19,4 +19,9 @@ bool has_pe_extension(std::string_view name);
 // version resource answers true with an empty version. Reads are bounded (the file may be hostile).
 bool read_pe_info(fs::FSFile* file, int64_t* link_time, std::string* version);
 
+// A Windows program, as the viewers' hex mark means it: a portable executable of the GUI
+// subsystem, or a 16-bit (NE) executable for Windows; console and MS-DOS programs are not. Reads
+// at most two small headers.
+bool is_windows_program(fs::FSFile* file);
+
 } // namespace tp::panes
