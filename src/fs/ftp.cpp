@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -25,13 +26,17 @@ namespace {
 // One entry of a kept listing.
 struct Cached {
     std::string name;
-    std::string link; // a link's text
     int64_t size = 0;
     int64_t mtime = 0;
     uint32_t mode = 0; // type and permission bits
     bool link_to_folder = false;
 };
-using Listing = std::shared_ptr<std::vector<Cached>>;
+// A folder's latest listing; the few links keep their text beside it.
+struct FolderListing {
+    std::vector<Cached> entries;
+    std::unordered_map<std::string, std::string> links;
+};
+using Listing = std::shared_ptr<FolderListing>;
 
 struct FtpState {
     std::unique_ptr<FtpSession> session;
@@ -134,7 +139,6 @@ Cached cached_of(const FtpListEntry& l) {
     c.mode = type | perms;
     if (l.link) {
         c.mode = kModeSymlink | (l.mode ? l.mode : 0777);
-        c.link = l.link_target;
         c.link_to_folder = true; // entered like a folder until the server refuses to change into it
     }
     return c;
@@ -149,7 +153,7 @@ void note(FSDriver* d, const std::string& text) {
 // Lists an absolute folder on the server and keeps the listing. Needs the busy flag held.
 Listing list_folder(FSDriver* d, const std::string& folder) {
     FtpState* s = state_of(d);
-    auto entries = std::make_shared<std::vector<Cached>>();
+    auto listing = std::make_shared<FolderListing>();
     const bool mlsd = s->session->has_mlsd();
     const int64_t now = static_cast<int64_t>(time(nullptr));
     std::vector<std::string> skipped;
@@ -160,15 +164,17 @@ Listing list_folder(FSDriver* d, const std::string& folder) {
             if (l.name != "." && l.name != "..") skipped.push_back(l.name);
             return true;
         }
-        entries->push_back(cached_of(l));
+        listing->entries.push_back(cached_of(l));
+        if (l.link) listing->links[l.name] = l.link_target;
         return true;
     });
     for (const std::string& name : skipped)
         note(d, "left out \"" + shown_name(name) + "\" of " + folder + ": no file can have that name here");
     if (r != 0) return nullptr;
+    listing->entries.shrink_to_fit();
     std::lock_guard<std::mutex> g(s->lock);
-    s->listings[folder] = entries;
-    return entries;
+    s->listings[folder] = listing;
+    return listing;
 }
 
 Listing kept_listing(FSDriver* d, const std::string& folder) {
@@ -189,6 +195,45 @@ void drop_listings(FSDriver* d, const std::string& folder) {
         else
             ++it;
     }
+}
+
+// What the driver itself changed in a folder whose listing is kept: the listing stays true, so
+// a copy of many files into one folder does not list it again for each.
+void note_entry(FSDriver* d, const std::string& abs, const Cached& entry) {
+    FtpState* s = state_of(d);
+    std::lock_guard<std::mutex> g(s->lock);
+    auto it = s->listings.find(parent_of(abs));
+    if (it == s->listings.end()) return;
+    auto listing = std::make_shared<FolderListing>(*it->second); // enumerators may hold the old one
+    auto& entries = listing->entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Cached& c) { return c.name == entry.name; }),
+                  entries.end());
+    entries.push_back(entry);
+    listing->links.erase(entry.name);
+    it->second = listing;
+}
+
+void forget_entry(FSDriver* d, const std::string& abs) {
+    FtpState* s = state_of(d);
+    std::lock_guard<std::mutex> g(s->lock);
+    auto it = s->listings.find(parent_of(abs));
+    if (it == s->listings.end()) return;
+    auto listing = std::make_shared<FolderListing>(*it->second);
+    const std::string name = name_of(abs);
+    auto& entries = listing->entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Cached& c) { return c.name == name; }),
+                  entries.end());
+    listing->links.erase(name);
+    it->second = listing;
+}
+
+Cached made_entry(const std::string& abs, uint32_t mode, int64_t size) {
+    Cached c;
+    c.name = name_of(abs);
+    c.mode = mode;
+    c.size = size;
+    c.mtime = static_cast<int64_t>(time(nullptr));
+    return c;
 }
 
 // The entry of `name` in a listing: the exact name first, else one that differs only in case.
@@ -213,7 +258,7 @@ bool find_entry(FSDriver* d, const std::string& abs, bool may_list, Cached* out)
         list = list_folder(d, parent);
         if (!list) return false;
     }
-    const Cached* c = find_in(*list, name_of(abs));
+    const Cached* c = find_in(list->entries, name_of(abs));
     if (!c) {
         errno = ENOENT;
         return false;
@@ -228,7 +273,7 @@ void mark_file_link(FSDriver* d, const std::string& abs) {
     std::lock_guard<std::mutex> g(s->lock);
     auto it = s->listings.find(parent_of(abs));
     if (it == s->listings.end()) return;
-    for (Cached& c : *it->second)
+    for (Cached& c : it->second->entries)
         if (c.name == name_of(abs) && (c.mode & kModeTypeMask) == kModeSymlink) c.link_to_folder = false;
 }
 
@@ -343,8 +388,8 @@ struct DirState {
 
 int ftp_dir_next(FSDir* dir, FSEntry* out) {
     auto* s = static_cast<DirState*>(dir->state);
-    if (s->next >= s->list->size()) return 1;
-    *out = entry_of((*s->list)[s->next++]);
+    if (s->next >= s->list->entries.size()) return 1;
+    *out = entry_of(s->list->entries[s->next++]);
     return 0;
 }
 
@@ -388,7 +433,7 @@ int ftp_make_dir(FSDriver* d, const std::string& path, int64_t) {
     }
     if (errno != ENOENT) return -1;
     if (run_commands(d, {"MKD " + abs}) != 0) return -1;
-    drop_listings(d, parent_of(abs));
+    note_entry(d, abs, made_entry(abs, kModeDirectory | 0755, 0));
     driver_notify_change(d, path);
     return 0;
 }
@@ -413,7 +458,7 @@ int remove_locked(FSDriver* d, const std::string& abs) {
         r = run_commands(d, {"RMD " + abs});
         if (r != 0 && errno == EIO) errno = saved;
     }
-    if (r == 0) drop_listings(d, parent_of(abs));
+    if (r == 0) forget_entry(d, abs);
     return r;
 }
 
@@ -445,6 +490,13 @@ int ftp_set_attr(FSDriver* d, const std::string& path, uint32_t value) {
 
 // ----- file objects
 
+// A file being read is fetched lazily from where it is read; the first bytes are kept, so that
+// probing a file's kind (reads near the start, a skip forward, a look at the end, back to the
+// start) and then copying it cost few new transfers. Stopping a transfer midway costs the
+// connection (libcurl closes it), so short skips forward read on instead.
+constexpr size_t kHeadKept = 256 * 1024;
+constexpr int64_t kSkipMax = 1 << 20;
+
 struct FtpFile {
     bool writing = false;
     int64_t pos = 0;
@@ -452,6 +504,10 @@ struct FtpFile {
     int64_t opened = 0;  // the open time: an opened file's times
     bool failed = false;
     bool at_end = false;
+    bool streaming = false;  // a download runs, its next byte at stream_pos
+    bool stream_done = false; // it delivered everything
+    int64_t stream_pos = 0;
+    std::string head; // bytes [0, head.size()) of the file
 };
 
 FtpFile* ftp_file(FSFile* f) {
@@ -476,8 +532,9 @@ int ftp_file_close(FSFile* f) {
             s.abort_transfer();
             // What arrived of a failed upload is removed while the server still answers.
             remove_locked(d, abs);
+        } else {
+            note_entry(d, abs, made_entry(abs, kModeRegular | 0644, ff->pos));
         }
-        drop_listings(d, parent_of(abs));
         driver_notify_change(d, f->path);
         errno = saved;
     } else {
@@ -496,12 +553,59 @@ int64_t ftp_file_read(FSFile* f, void* buf, size_t count) {
         return -1;
     }
     if (count == 0) return 0;
-    int64_t n = session_of(f).read(buf, count);
+    if (ff->pos < static_cast<int64_t>(ff->head.size())) {
+        size_t n = std::min(count, ff->head.size() - static_cast<size_t>(ff->pos));
+        std::memcpy(buf, ff->head.data() + ff->pos, n);
+        ff->pos += static_cast<int64_t>(n);
+        return static_cast<int64_t>(n);
+    }
+    FtpSession& s = session_of(f);
+    // Keeps what the stream delivers from the start of the file.
+    auto keep = [&](const char* data, int64_t n) {
+        if (static_cast<int64_t>(ff->head.size()) == ff->stream_pos && ff->head.size() < kHeadKept)
+            ff->head.append(data, std::min(static_cast<size_t>(n), kHeadKept - ff->head.size()));
+        ff->stream_pos += n;
+    };
+    if (ff->streaming && !ff->stream_done && ff->pos > ff->stream_pos && ff->pos - ff->stream_pos <= kSkipMax) {
+        char skip[16384];
+        while (ff->stream_pos < ff->pos) {
+            int64_t k = s.read(skip, static_cast<size_t>(std::min<int64_t>(sizeof skip, ff->pos - ff->stream_pos)));
+            if (k < 0) {
+                ff->failed = true;
+                return -1;
+            }
+            if (k == 0) {
+                ff->stream_done = true;
+                break;
+            }
+            keep(skip, k);
+        }
+    }
+    if (!ff->streaming || ff->pos != ff->stream_pos) {
+        if (ff->length >= 0 && ff->pos >= ff->length) {
+            ff->at_end = true;
+            return 0;
+        }
+        s.abort_transfer();
+        ff->streaming = false;
+        if (s.begin_download(absolute(f->path), ff->pos) != 0) {
+            ff->failed = true;
+            return -1;
+        }
+        ff->streaming = true;
+        ff->stream_done = false;
+        ff->stream_pos = ff->pos;
+    }
+    int64_t n = s.read(buf, count);
     if (n < 0) {
         ff->failed = true;
         return -1;
     }
-    if (n == 0) ff->at_end = true;
+    if (n == 0) {
+        ff->at_end = true;
+        ff->stream_done = true;
+    }
+    keep(static_cast<const char*>(buf), n);
     ff->pos += n;
     return n;
 }
@@ -538,24 +642,15 @@ int ftp_file_seek(FSFile* f, int64_t offset, int origin) {
         errno = EINVAL;
         return -1;
     }
-    if (to == ff->pos && !ff->failed) return 0;
+    if (to == ff->pos) return 0;
     if (ff->writing) {
         errno = ESPIPE;
         return -1;
     }
-    FtpSession& s = session_of(f);
-    s.abort_transfer();
+    // The next read fetches from there.
     ff->at_end = false;
-    ff->pos = to;
-    if (ff->length >= 0 && to >= ff->length) {
-        ff->at_end = true;
-        return 0;
-    }
-    if (s.begin_download(absolute(f->path), to) != 0) {
-        ff->failed = true;
-        return -1;
-    }
     ff->failed = false;
+    ff->pos = to;
     return 0;
 }
 
@@ -647,10 +742,10 @@ FSFile* ftp_open_file(FSDriver* d, const std::string& path, int mode, const FSEn
         if (s.begin_upload(abs, append) != 0) return nullptr;
         ff->writing = true;
         ff->pos = append ? c.size : 0;
-        drop_listings(d, parent_of(abs));
     } else {
+        errno = 0;
         ff->length = known ? c.size : s.size_of(abs);
-        if (s.begin_download(abs, 0) != 0) return nullptr;
+        if (ff->length < 0 && errno == ENOENT) return nullptr; // no such file
     }
     FSFile* f = file_new(d, &kFtpFileOps, path);
     f->state = ff.release();
@@ -738,9 +833,13 @@ int ftp_read_link(FSDriver* d, const std::string& path, std::string* text) {
         errno = EINVAL;
         return -1;
     }
-    Cached c;
-    if (!find_entry(d, absolute(path), false, &c)) return -1;
-    *text = c.link;
+    Listing list = kept_listing(d, parent_of(absolute(path)));
+    if (!list) {
+        errno = ENOENT;
+        return -1;
+    }
+    auto it = list->links.find(e.name);
+    *text = it == list->links.end() ? std::string() : it->second;
     return 0;
 }
 

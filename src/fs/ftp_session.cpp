@@ -20,6 +20,7 @@ namespace {
 constexpr size_t kHighWater = 1 << 20;     // downloaded bytes held before the transfer pauses
 constexpr size_t kLineMax = 64 * 1024;     // a listing line longer than this is dropped whole
 constexpr long kBufferSize = 256 * 1024;   // libcurl's receive and send buffers
+constexpr int kPollMaxMs = 64;             // the longest wait between two looks at a transfer
 
 void global_init() {
     static std::once_flag once;
@@ -310,6 +311,7 @@ int FtpSession::start() {
 }
 
 int FtpSession::run_until(const std::function<bool()>& enough) {
+    int wait_ms = 1;
     while (!finished_ && !enough()) {
         if (paused_) {
             paused_ = false;
@@ -329,7 +331,12 @@ int FtpSession::run_until(const std::function<bool()>& enough) {
             }
         }
         if (finished_ || enough() || paused_) continue;
-        curl_multi_poll(multi(multi_), nullptr, 0, 1000, nullptr);
+        // Short waits at first: between two steps of its state machine (a reply read, the data
+        // connection still to open) libcurl may have no socket to wait on and no timer set.
+        // A wait that saw nothing makes the next one longer, so a quiet server costs no CPU.
+        int events = 0;
+        curl_multi_poll(multi(multi_), nullptr, 0, wait_ms, &events);
+        wait_ms = events > 0 ? 1 : std::min(wait_ms * 2, kPollMaxMs);
     }
     if (finished_ && active_) {
         curl_multi_remove_handle(multi(multi_), easy(curl_));
@@ -515,7 +522,9 @@ int FtpSession::begin_download(const std::string& path, int64_t offset) {
 }
 
 int64_t FtpSession::read(void* buf, size_t count) {
-    run_until([&] { return in_.size() > in_pos_; });
+    // Whole buffers where the caller asks for them: fewer, larger writes on the other side.
+    const size_t want = std::min(count, kHighWater);
+    run_until([&] { return in_.size() - in_pos_ >= want; });
     size_t have = in_.size() - in_pos_;
     if (have == 0) {
         if (result_ != CURLE_OK) return fail(result_);
