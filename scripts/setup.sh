@@ -8,13 +8,13 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
   zlib1g-dev libminizip-dev libdeflate-dev libbz2-dev libssl-dev libarchive-dev libmspack-dev libmsi-dev libgsf-1-dev
-  mdbtools-dev gettext libsecret-1-dev
+  mdbtools-dev gettext libsecret-1-dev libcurl4-openssl-dev libsodium-dev
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
   xvfb xauth xdotool xclip imagemagick x11-utils dbus-x11 dbus-daemon at-spi2-core openbox trayer e2fsprogs
   zip unzip p7zip-full libarchive-tools arj xorriso genisoimage
   libdsk-utils cpmtools gcab msitools cabextract libgsf-bin
-  vsftpd iputils-ping hyperfine time
+  vsftpd lftp curl python3-pyftpdlib python3-openssl iputils-ping hyperfine time
   # chronyd's libraries (chronyd itself is only unpacked, below)
   libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
   # packaging: icons, manual pages, validators, the Debian package and its checks

@@ -1,6 +1,7 @@
 // The file-system layer's questions to the user and its switches, installed by the application
 // at start-up into the callbacks of its file-system root: the zip class asks for a password with
-// CPasswordDialog, the dsk class asks before it writes a changed image back, and the packer
+// CPasswordDialog, the dsk class asks before it writes a changed image back, an ftp:// path with
+// a user asks for the password and an unknown server certificate is shown, and the packer
 // plug-ins are loaded from the plug-in folder. User-interface thread only.
 #pragma once
 
@@ -16,7 +17,7 @@ class COptions;
 
 namespace tp::app {
 
-// Installs the zip password and dsk save questions on `root`. `options` must outlive the
+// Installs the zip password, dsk save and ftp login and trust questions on `root`. `options` must outlive the
 // program's use of the file-system layer (the module's record does).
 void install_fs_hooks(tp::fs::FSRoot& root, const tp::engine::COptions& options);
 

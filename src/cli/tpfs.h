@@ -102,6 +102,11 @@ int cmd_extract(Tpfs& t, const std::vector<std::string>& args); // tpfs_extract.
 // diagnostics of the classes read through libraries on standard error as "tpfs: CLASS: TEXT"
 // (tpfs_plugins.cpp; the diagnostic callback of t's root).
 void setup_layer(Tpfs& t);
+// ftp:// paths (tpfs_ftp.cpp): the login from the path, ~/.netrc, the terminal, else anonymous;
+// $TPFS_FTP_TLS (off|auto|require), $TPFS_FTP_CAFILE, $TPFS_FTP_TIMEOUT (seconds),
+// $TPFS_FTP_ACTIVE (1: active mode), $TPFS_FTP_LOG (the protocol dialogue: "1" on standard
+// error, else appended to that file).
+void setup_ftp(Tpfs& t);
 // The file tools (tpfs_tools.cpp): touch; crc and md5 (argv[0] picks); base64, unbase64, bin2c.
 int cmd_touch(Tpfs& t, const std::vector<std::string>& args);
 int cmd_checksum(Tpfs& t, const std::vector<std::string>& args);

@@ -129,6 +129,13 @@ Packer plug-ins ("*.wcx") are loaded from the folder $TPFS_PLUGINS, else from th
 plug-in folder (lib/wxtwinpane/plugins of the installation, "plugins" beside tpfs in a build
 folder); archives they read open as folders like any other. $TPFS_CLASSES switches container classes
 on or off: "+winss" opens compound files (off by default), "-rar,-zip" leaves those files closed.
+
+FTP sites are paths too: ftp://[USER[:PASSWORD]@]HOST[:PORT]/FOLDER. The login comes from the
+path, else ~/.netrc, else a question on the terminal (a named user), else anonymous. The
+connection follows $TPFS_FTP_TLS (off, auto: TLS when the server offers it, require),
+$TPFS_FTP_CAFILE (more CA certificates), $TPFS_FTP_TIMEOUT (seconds, 120), $TPFS_FTP_ACTIVE=1
+(active mode); $TPFS_FTP_LOG=1 writes the protocol dialogue to standard error (another value: to
+that file). Passwords are never written.
 )";
 
 using Command = int (*)(tp::cli::Tpfs&, const std::vector<std::string>&);
@@ -190,6 +197,7 @@ int main(int argc, char** argv) {
     }
     t.root.temp_dir = make_temp_dir();
     tp::cli::setup_layer(t);
+    tp::cli::setup_ftp(t);
     int status = run(t, std::vector<std::string>(argv + 1, argv + argc));
     if (std::fflush(stdout) != 0 && status == tp::cli::kExitOk) {
         tp::cli::report("standard output", errno);

@@ -1,4 +1,5 @@
 // Arguments to places, and the text forms tpfs prints.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@ using namespace tp::fs;
 
 std::string absolute_path(const std::string& arg) {
     if (!arg.empty() && arg[0] == '/') return arg;
+    if (arg.size() > 6 && strncasecmp(arg.c_str(), "ftp://", 6) == 0) return arg; // a site, as it is
     std::string cwd(PATH_MAX, '\0');
     if (!getcwd(cwd.data(), cwd.size())) return arg;
     cwd.resize(std::strlen(cwd.c_str()));
@@ -105,7 +107,20 @@ int find_place(Tpfs& t, const std::string& arg, PlaceKind kind, Place* out) {
     return 0;
 }
 
-void report(const std::string& what, int err) {
+namespace {
+// An argument as it may be shown: the password of an ftp:// path becomes "****".
+std::string without_password(const std::string& what) {
+    if (what.size() < 7 || strncasecmp(what.c_str(), "ftp://", 6) != 0) return what;
+    size_t end = what.find('/', 6), at = what.rfind('@', end);
+    if (at == std::string::npos || at < 6) return what;
+    size_t colon = what.find(':', 6);
+    if (colon == std::string::npos || colon > at) return what;
+    return what.substr(0, colon + 1) + "****" + what.substr(at);
+}
+} // namespace
+
+void report(const std::string& shown, int err) {
+    const std::string what = without_password(shown);
     if (err)
         std::fprintf(stderr, "tpfs: %s: %s\n", what.c_str(), std::strerror(err));
     else

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fs/classes.h"
+#include "fs/ftp.h"
 #include "fs/host.h"
 #include "fs/path_rules.h"
 
@@ -194,6 +195,7 @@ int copy_file(FSDriver* target, FSDriver* source, const std::string& target_path
 
 int read_link(FSDriver* d, const std::string& path, std::string* text) {
     if (is_host(d)) return host_read_link(d, path, text);
+    if (is_ftp(d)) return ftp_read_link(d, path, text);
     FSEntry e;
     if (d->cls->stat(d, path, &e) != 0) return -1;
     if (!e.is_symlink()) {

@@ -39,6 +39,8 @@ struct FSCopyParams;
 struct FSTreeNode;
 struct FSArchiveItem;
 struct FSTestReport;
+struct FtpSite;
+struct FtpCertificate;
 using FSTreeList = std::vector<FSTreeNode>;
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +409,17 @@ struct FSCallbacks {
     bool plugin_streaming = false;
     // zip: new entries are encrypted with this password ("" for none).
     std::string compression_password;
+    // ftp (fs/ftp.h): completes the site an ftp:// path names (host, port and the path's user
+    // filled in) with the login and the connection settings. Non-zero goes on; 0 cancels
+    // (ECANCELED). Empty: an anonymous login with the settings' defaults.
+    int (*ftp_login)(FtpSite* site, void* user) = nullptr;
+    // ftp: a server certificate that the system's CAs do not vouch for: kFtpTrustRefuse,
+    // kFtpTrustOnce or kFtpTrustPin (the callback keeps cert.public_pin for the site). Empty:
+    // refused.
+    int (*ftp_trust)(const FtpSite& site, const FtpCertificate& cert, void* user) = nullptr;
+    // ftp: the protocol dialogue, a line at a time: commands "==> ", replies "<== ", notes as
+    // they are. A password is never in it ("PASS ****").
+    void (*ftp_log)(const std::string& line, void* user) = nullptr;
 };
 
 struct FSRoot {

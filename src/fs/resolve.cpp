@@ -1,4 +1,6 @@
 // Turning text paths into driver chains: resolution, change folder and the full path of a place.
+#include <strings.h>
+
 #include "fs/classes.h"
 #include "fs/path_rules.h"
 
@@ -77,6 +79,31 @@ bool is_dots(const std::string& name) {
     return name == "..";
 }
 
+bool is_ftp_url(const std::string& path) {
+    return path.size() > 6 && strncasecmp(path.c_str(), "ftp://", 6) == 0;
+}
+
+// A path's components; an FTP address "ftp://[user@]host[:port]/" is one, the root of its site.
+std::vector<std::string> components_of(const std::string& path) {
+    if (!is_ftp_url(path)) return split_components(path);
+    size_t slash = path.find('/', 6);
+    std::vector<std::string> comps{slash == std::string::npos ? path + "/" : path.substr(0, slash + 1)};
+    if (slash != std::string::npos)
+        for (std::string& c : split_components(path.substr(slash + 1)))
+            comps.push_back(std::move(c));
+    return comps;
+}
+
+// The first component of a path: an FTP site goes to the ftp class alone.
+FSDriver* mount_first(FSRoot* root, const std::string& comp, const FSRegistry& reg) {
+    if (!is_ftp_url(comp)) return offer_to_classes(root, nullptr, comp, reg);
+    if (!reg.contains(kClassFtp)) {
+        errno = ENOTSUP;
+        return nullptr;
+    }
+    return kFtpClass.mount_path(root, nullptr, comp, kOpenProbe, {});
+}
+
 } // namespace
 
 int resolve(FSRoot* root, const std::string& path, const FSRegistry& reg, FSResolved* out) {
@@ -89,12 +116,13 @@ int resolve(FSRoot* root, const std::string& path, const FSRegistry& reg, FSReso
         errno = saved;
         return -1;
     };
-    std::vector<std::string> comps = split_components(path);
+    std::vector<std::string> comps = components_of(path);
     if (comps.empty()) return fail(ENOENT);
     for (size_t i = 0; i < comps.size(); ++i) {
         const std::string& comp = comps[i];
         if (!loc.driver) {
-            FSDriver* d = offer_to_classes(root, nullptr, comp, reg);
+            errno = 0;
+            FSDriver* d = mount_first(root, comp, reg);
             if (!d) return fail(errno ? errno : ENOENT);
             loc.driver = d;
             continue;
