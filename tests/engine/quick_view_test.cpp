@@ -228,21 +228,36 @@ TEST(FolderCounter, WorkerReportsOrIsCancelled) {
 }
 
 // A folder that cannot be read is passed over: the rest is counted, the count is not complete.
+// Root reads every folder, so as root the count runs as "nobody".
 TEST(FolderCounter, GoesPastUnreadableFolders) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     TempDir dir;
-    std::filesystem::create_directories(dir / "t" / "closed");
-    std::filesystem::create_directories(dir / "t" / "open");
-    write_file(dir / "t" / "closed" / "hidden", "abc");
-    write_file(dir / "t" / "open" / "seen", "abcd");
-    std::filesystem::permissions(dir / "t" / "closed", std::filesystem::perms::none);
-    const FolderCounter::Result r = FolderCounter::count((dir / "t").string(), tp::fs::registry(), dir.str());
-    std::filesystem::permissions(dir / "t" / "closed", std::filesystem::perms::owner_all);
-    EXPECT_FALSE(r.complete);
-    EXPECT_EQ(r.error, EACCES);
-    EXPECT_EQ(r.count.folders, 2);
-    EXPECT_EQ(r.count.files, 1);
-    EXPECT_EQ(r.count.bytes, 4);
+    const auto t = dir / "t";
+    std::filesystem::create_directories(t / "closed");
+    std::filesystem::create_directories(t / "open");
+    write_file(t / "closed" / "hidden", "abc");
+    write_file(t / "open" / "seen", "abcd");
+    using std::filesystem::perms;
+    const perms open = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                       perms::others_exec;
+    for (const auto& p : {dir.path(), t, t / "open"})
+        std::filesystem::permissions(p, open);
+    std::filesystem::permissions(t / "closed", perms::none);
+    if (::geteuid() == 0) {
+        TP_REQUIRE_TOOL("setpriv");
+        const tp::test::RunResult r = run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                           TP_BINARY_DIR "/bench/viewer_probe", "count", t.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "1 2 4\n"); // files, folders, bytes
+        EXPECT_NE(r.err.find(std::strerror(EACCES)), std::string::npos) << r.err;
+    } else {
+        const FolderCounter::Result r = FolderCounter::count(t.string(), tp::fs::registry(), dir.str());
+        EXPECT_FALSE(r.complete);
+        EXPECT_EQ(r.error, EACCES);
+        EXPECT_EQ(r.count.folders, 2);
+        EXPECT_EQ(r.count.files, 1);
+        EXPECT_EQ(r.count.bytes, 4);
+    }
+    std::filesystem::permissions(t / "closed", perms::owner_all);
 }
 
 } // namespace
