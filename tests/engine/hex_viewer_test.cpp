@@ -423,9 +423,25 @@ TEST(HexTpfs, FailedDumpLeavesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot dump"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(dump), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2); // data, dump
     r = run({tp::test::tpfs_exe(), "hexdump", dir.str(), dump});
     EXPECT_EQ(r.status, 1);
+
+    // A damaged member (its CRC fails at the end): hex and hexdump fail, and the dump leaves
+    // nothing.
+    TP_REQUIRE_TOOL("zip");
+    write_file(dir / "m.txt", std::string(4000, 'm'));
+    ASSERT_EQ(run({"zip", "-q", "-0", "m.zip", "m.txt"}, dir.str()).status, 0);
+    std::string zip = read_file(dir / "m.zip");
+    zip[1000] ^= 1;
+    write_file(dir / "m.zip", zip);
+    r = run({tp::test::tpfs_exe(), "hex", (dir / "m.zip" / "m.txt").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("m.txt"), std::string::npos) << r.err;
+    r = run({tp::test::tpfs_exe(), "hexdump", (dir / "m.zip" / "m.txt").string(), dump});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dump), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4); // and m.txt, m.zip
 }
 
 } // namespace
