@@ -31,13 +31,23 @@ int usage() {
     return 2;
 }
 
-// The file a path names, opened for reading through `root`.
+// The file a path names, opened for reading through `root` as a pane opens the file under its
+// cursor: in the folder that holds it, without probing the file itself as a container.
 fs::FSFile* open_path(fs::FSRoot* root, const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        errno = EINVAL;
+        return nullptr;
+    }
     fs::FSResolved r;
-    if (fs::resolve(root, path, fs::registry(), &r) != 0) return nullptr;
-    std::string inner = r.location.folder;
-    if (!r.file_name.empty()) inner += (inner.empty() ? "" : "/") + r.file_name;
-    fs::FSFile* f = fs::driver_open_file(r.location.driver, inner, fs::kOpenRead);
+    if (fs::resolve(root, path.substr(0, slash + 1), fs::registry(), &r) != 0) return nullptr;
+    fs::FSFile* f = nullptr;
+    if (r.file_name.empty())
+        f = fs::driver_open_file(r.location.driver, r.location.folder + (r.location.folder.empty() ? "" : "/") +
+                                                         path.substr(slash + 1),
+                                 fs::kOpenRead);
+    else
+        errno = ENOTDIR;
     fs::location_release(&r.location);
     return f;
 }

@@ -333,7 +333,7 @@ class ZipStream final : public MemberStream {
         if (cipher_) {
             // The cipher has moved past the bytes taken: keep them as they are, decrypted.
             m->cipher = std::make_unique<zipfmt::Cipher>(*cipher_);
-            m->taken.assign(reinterpret_cast<const char*>(z_.next_in), pending);
+            if (pending > 0) m->taken.assign(reinterpret_cast<const char*>(z_.next_in), pending);
             m->in_pos = in_.tell();
             m->left = left_;
         } else {
