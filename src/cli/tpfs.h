@@ -113,6 +113,9 @@ int cmd_checksum(Tpfs& t, const std::vector<std::string>& args);
 int cmd_convert(Tpfs& t, const std::vector<std::string>& args);
 // op copy|move|delete (tpfs_ops.cpp): the file manager's operations.
 int cmd_op(Tpfs& t, const std::vector<std::string>& args);
+// hex and hexdump (tpfs_hex.cpp): the hex viewer's lines and its dump.
+int cmd_hex(Tpfs& t, const std::vector<std::string>& args);
+int cmd_hexdump(Tpfs& t, const std::vector<std::string>& args);
 
 // Splits "-abc" style options from operands ("--" ends the options; a lone "-" is an operand).
 // `known` lists the option letters; long options are matched whole against `long_known`.

@@ -120,6 +120,14 @@ Commands:
                           the file manager's delete (F8), folders with everything in them:
                           --trash into the desktop's trash (local disks), --wipe overwrites files
                           with zeros first, --wipe-extra with zeros, 0xFF and random bytes
+  hex PATH [HEXOFFSET [LINES]]
+                          the hex viewer's lines of a file: offset, sixteen bytes in hexadecimal,
+                          the same bytes as characters ("." below 0x20 and from 0x80 on); from
+                          the line that holds HEXOFFSET (up to 16 hexadecimal digits, default 0),
+                          LINES lines (default: to the end)
+  hexdump PATH OUT        the hex viewer's Save As: every line of PATH, each ended with CR LF,
+                          into the local file OUT (written beside it and renamed over it only
+                          when complete: a failed read or write leaves OUT as it was)
 
   --help, --version
 Exit status: 0 success, 1 failure (with the system's error text on standard error), 2 usage.
@@ -154,6 +162,7 @@ const Entry kCommands[] = {
     {"touch", tp::cli::cmd_touch},   {"crc", tp::cli::cmd_checksum}, {"md5", tp::cli::cmd_checksum},
     {"base64", tp::cli::cmd_convert}, {"unbase64", tp::cli::cmd_convert}, {"bin2c", tp::cli::cmd_convert},
     {"op", tp::cli::cmd_op},
+    {"hex", tp::cli::cmd_hex},       {"hexdump", tp::cli::cmd_hexdump},
 };
 
 // The scratch folder for local copies of files inside containers, removed at exit.

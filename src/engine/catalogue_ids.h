@@ -46,6 +46,8 @@ inline constexpr int kMsgNewFolder = 56;
 inline constexpr int kMsgTerminal = 58;
 inline constexpr int kMsgSearchPathForFile = 65; // "Search path for file|File found"
 inline constexpr int kMsgGoto = 66;              // "&Goto"
+// The quick view's line about an item, by kind: "?|\"%s\" is a directory|file|<\"%s\" is empty>|..."
+inline constexpr int kMsgQuickViewItems = 70;
 inline constexpr int kMsgSelectionStatus = 73;   // "{fmt}%s in %d %s%cand %d %s|file|files|directory|directories"
 inline constexpr int kMsgServer = 76;
 inline constexpr int kMsgClockSynchronized = 77; // "{sntp}PC clock is synchronized"

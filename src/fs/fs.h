@@ -20,6 +20,7 @@
 // by one thread at a time; reference counts are plain counters.
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -729,7 +730,19 @@ struct FSCount {
     int64_t folders = 0;
     int64_t bytes = 0;
 };
-int count_tree(FSDriver* d, const std::string& path, bool recurse, FSCount* out);
+// What a count may be given besides the folder (all optional): a flag another thread sets to stop
+// it (the count then answers -1 with ECANCELED), and whether a folder that cannot be read ends
+// the count (the default) or is passed over, the count going on and answering -1 at the end with
+// the first failure's errno.
+struct FSCountControl {
+    const std::atomic<bool>* stop = nullptr;
+    bool past_failures = false;
+};
+// Counts the entries under `path` (not `path` itself): every non-folder entry (links included,
+// never followed) is a file and adds its size; every sub-folder is a folder, entered when
+// `recurse`. Answers 0 when every folder was read; the counts so far stay in *out either way.
+int count_tree(FSDriver* d, const std::string& path, bool recurse, FSCount* out,
+               const FSCountControl* control = nullptr);
 
 // A local (host) path for any file: a host file's own full path; otherwise a copy in a subfolder
 // named by `prefix` under the root's temporary folder, keeping name, times and attributes.

@@ -247,12 +247,25 @@ int remove_one(FSDriver* d, const std::string& path, const FSEntry&, void* user)
     return 0; // keep going: as much as can go goes
 }
 
-int count_folder(FSDriver* d, const std::string& folder, bool recurse, FSCount* out, Ancestors* seen) {
+// Counts below `folder`. Answers 0, or -1 when the count stopped (errno set); a folder passed
+// over with past_failures leaves its errno in *first_failure.
+int count_folder(FSDriver* d, const std::string& folder, bool recurse, FSCount* out, Ancestors* seen,
+                 const FSCountControl& control, int* first_failure) {
     FSDir* dir = d->cls->open_dir(d, folder);
-    if (!dir) return -1;
+    if (!dir) {
+        if (!control.past_failures) return -1;
+        if (*first_failure == 0) *first_failure = errno ? errno : EIO;
+        return 0;
+    }
+    auto stopped = [&control] { return control.stop && control.stop->load(std::memory_order_relaxed); };
     std::vector<FSEntry> folders;
     FSEntry e;
     while (dir->ops->next(dir, &e) == 0) {
+        if (stopped()) {
+            dir_close(&dir);
+            errno = ECANCELED;
+            return -1;
+        }
         if (e.is_directory()) {
             ++out->folders;
             if (recurse) folders.push_back(e);
@@ -263,9 +276,13 @@ int count_folder(FSDriver* d, const std::string& folder, bool recurse, FSCount* 
     }
     dir_close(&dir);
     for (const FSEntry& f : folders) {
+        if (stopped()) {
+            errno = ECANCELED;
+            return -1;
+        }
         std::pair<uint64_t, uint64_t> id{f.device, f.inode};
         if (identified(f) && !seen->insert(id).second) continue;
-        int rc = count_folder(d, join_path(folder, bare(f.name), '/'), true, out, seen);
+        int rc = count_folder(d, join_path(folder, bare(f.name), '/'), true, out, seen, control, first_failure);
         if (identified(f)) seen->erase(id);
         if (rc != 0) return -1;
     }
@@ -423,11 +440,16 @@ int remove_tree(FSDriver* d, const std::string& path, const FSTreeList& list) {
     return -1;
 }
 
-int count_tree(FSDriver* d, const std::string& path, bool recurse, FSCount* out) {
+int count_tree(FSDriver* d, const std::string& path, bool recurse, FSCount* out, const FSCountControl* control) {
     *out = FSCount{};
     Ancestors seen;
     note_self(d, path, &seen);
-    return count_folder(d, path, recurse, out, &seen);
+    const FSCountControl none;
+    int first_failure = 0;
+    if (count_folder(d, path, recurse, out, &seen, control ? *control : none, &first_failure) != 0) return -1;
+    if (first_failure == 0) return 0;
+    errno = first_failure;
+    return -1;
 }
 
 } // namespace tp::fs

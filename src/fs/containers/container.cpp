@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -315,6 +316,11 @@ class TextStream final : public MemberStream {
 // ---------------------------------------------------------------------------------------------
 // Member file objects
 
+// Marks start every 4 MiB; past 32 of them the interval doubles and every other one goes, so a
+// member of any length keeps at most 32 (a deflate mark is about 40 KiB).
+constexpr int64_t kFirstMarkInterval = 4 << 20;
+constexpr size_t kMostMarks = 32;
+
 struct MemberFile {
     std::unique_ptr<MemberStream> stream;
     FSEntry entry;
@@ -323,6 +329,9 @@ struct MemberFile {
     int64_t at = 0;  // where the stream is
     int last_error = 0;
     bool at_end = false;
+    std::map<int64_t, std::unique_ptr<StreamMark>> marks; // by the position they were taken at
+    int64_t mark_every = kFirstMarkInterval;
+    bool keeps_marks = true; // false once the stream answered that it keeps none
 };
 
 MemberFile* mf(FSFile* f) {
@@ -349,6 +358,47 @@ bool cut_short() {
     return false;
 }
 
+// Reading has passed a place: takes a mark there when its stretch of the member has none yet.
+void note_place(MemberFile* m) {
+    if (!m->keeps_marks || m->at < m->mark_every) return;
+    const int64_t stretch = m->at - m->at % m->mark_every;
+    const auto next = m->marks.lower_bound(stretch);
+    if (next != m->marks.end() && next->first < stretch + m->mark_every) return;
+    std::unique_ptr<StreamMark> mark = m->stream->mark();
+    if (!mark) {
+        m->keeps_marks = false;
+        return;
+    }
+    m->marks.emplace(m->at, std::move(mark));
+    if (m->marks.size() <= kMostMarks) return;
+    m->mark_every *= 2;
+    int64_t kept = -1;
+    for (auto i = m->marks.begin(); i != m->marks.end();) {
+        const int64_t s = i->first / m->mark_every;
+        if (s == kept) {
+            i = m->marks.erase(i);
+        } else {
+            kept = s;
+            ++i;
+        }
+    }
+}
+
+// Goes to the nearest mark at or before the caller's position when that saves reading: any
+// such mark when going back, one past where the stream is when going forward.
+void go_to_mark(MemberFile* m) {
+    auto i = m->marks.upper_bound(m->pos);
+    if (i == m->marks.begin()) return;
+    --i;
+    if (m->pos > m->at && i->first <= m->at) return;
+    if (m->stream->restore(*i->second)) {
+        m->at = i->first;
+    } else {
+        m->marks.clear(); // the rewind below starts again from the first byte
+        m->keeps_marks = false;
+    }
+}
+
 // Moves the stream to the caller's position.
 bool member_position(MemberFile* m) {
     if (m->at == m->pos) return true;
@@ -356,6 +406,7 @@ bool member_position(MemberFile* m) {
         m->at = m->pos;
         return true;
     }
+    go_to_mark(m);
     if (m->pos < m->at) {
         if (!m->stream->rewind()) return false;
         m->at = 0;
@@ -371,6 +422,7 @@ bool member_position(MemberFile* m) {
             return true; // past the end: reads answer 0
         }
         m->at += r;
+        note_place(m);
     }
     return true;
 }
@@ -387,6 +439,7 @@ int64_t member_read(FSFile* f, void* buf, size_t n) {
     }
     if (m->at != m->pos) return 0; // the position is past the end
     size_t done = 0;
+    bool failed = false;
     while (done < n) {
         const int64_t r = m->stream->read(static_cast<char*>(buf) + done, n - done);
         const bool short_end = r == 0 && m->length >= 0 && m->at + static_cast<int64_t>(done) < m->length;
@@ -394,6 +447,7 @@ int64_t member_read(FSFile* f, void* buf, size_t n) {
             short_end ? cut_short() : stream_failed();
             m->last_error = errno;
             if (done == 0) return -1;
+            failed = true;
             break;
         }
         if (r == 0) {
@@ -405,6 +459,7 @@ int64_t member_read(FSFile* f, void* buf, size_t n) {
     }
     m->at += static_cast<int64_t>(done);
     m->pos = m->at;
+    if (!failed) note_place(m);
     return static_cast<int64_t>(done);
 }
 

@@ -111,7 +111,14 @@ const FSCallbacks& container_callbacks(const ContainerState* state);
 // callbacks' diagnostic, when there is one.
 void container_diagnostic(const FSCallbacks& callbacks, const char* class_name, const std::string& text);
 
-// The bytes of one member in order. Seeking backwards starts again from the first byte.
+// A place in a member stream kept by MemberStream::mark, to go back to later.
+class StreamMark {
+  public:
+    virtual ~StreamMark() = default;
+};
+
+// The bytes of one member in order. Seeking backwards starts again from the first byte, or from
+// the nearest mark before the position where the stream keeps marks.
 class MemberStream {
   public:
     virtual ~MemberStream() = default;
@@ -121,6 +128,14 @@ class MemberStream {
     virtual bool rewind() = 0;
     // Jumps to a position in O(1) where the stream can; false to have the file skip by reading.
     virtual bool seek(int64_t) { return false; }
+    // Everything the stream needs to go on from where it is now (a decompressor's state and
+    // window), or nullptr when it keeps no marks. The member file takes marks every few MiB as it
+    // reads, at most a few dozen per member, so that going back costs a few MiB of decompressing
+    // rather than all of the member up to the position.
+    virtual std::unique_ptr<StreamMark> mark() { return nullptr; }
+    // Goes back (or forward) to where `m`, a mark of this stream, was taken; false (errno set)
+    // when that fails.
+    virtual bool restore(const StreamMark&) { return false; }
     // After a failed read: what went wrong in the format's words ("CRC error"), or nullptr.
     virtual const char* failure() const { return nullptr; }
 };

@@ -229,6 +229,22 @@ int ZipState::build_tree() {
 // ---------------------------------------------------------------------------------------------
 // Reading entries
 
+// Where a ZipStream was: the inflater with its window, the packed bytes still to come (for an
+// encrypted entry, those already decrypted and the cipher's keys) and the CRC so far.
+struct ZipMark final : StreamMark {
+    ~ZipMark() override {
+        if (inflating) inflateEnd(&z);
+    }
+    mutable z_stream z{}; // inflateCopy takes a non-const source; it only reads it
+    bool inflating = false;
+    int64_t in_pos = 0;
+    uint64_t left = 0;
+    uint64_t produced = 0;
+    uLong crc = 0;
+    std::string taken; // encrypted entries: packed bytes taken and decrypted, not inflated yet
+    std::unique_ptr<zipfmt::Cipher> cipher;
+};
+
 // An entry's bytes: stored or inflated, decrypted on the way when encrypted, checked against the
 // size and CRC of the central directory at the end.
 class ZipStream final : public MemberStream {
@@ -310,6 +326,54 @@ class ZipStream final : public MemberStream {
         return true;
     }
     const char* failure() const override { return failure_; }
+    std::unique_ptr<StreamMark> mark() override {
+        if (failed_) return nullptr;
+        auto m = std::make_unique<ZipMark>();
+        if (inflating_) {
+            if (inflateCopy(&m->z, &z_) != Z_OK) return nullptr;
+            m->inflating = true;
+            m->z.next_in = nullptr;
+            m->z.avail_in = 0;
+        }
+        const uInt pending = inflating_ ? z_.avail_in : 0;
+        m->produced = produced_;
+        m->crc = crc_;
+        if (cipher_) {
+            // The cipher has moved past the bytes taken: keep them as they are, decrypted.
+            m->cipher = std::make_unique<zipfmt::Cipher>(*cipher_);
+            if (pending > 0) m->taken.assign(reinterpret_cast<const char*>(z_.next_in), pending);
+            m->in_pos = in_.tell();
+            m->left = left_;
+        } else {
+            m->in_pos = in_.tell() - pending;
+            m->left = left_ + pending;
+        }
+        return m;
+    }
+    bool restore(const StreamMark& mark) override {
+        const auto& m = static_cast<const ZipMark&>(mark);
+        if (inflating_) inflateEnd(&z_);
+        inflating_ = false;
+        z_ = z_stream{};
+        if (m.inflating) {
+            if (inflateCopy(&z_, &m.z) != Z_OK) {
+                errno = ENOMEM;
+                return false;
+            }
+            inflating_ = true;
+            std::memcpy(buf_.get(), m.taken.data(), m.taken.size());
+            z_.next_in = buf_.get();
+            z_.avail_in = static_cast<uInt>(m.taken.size());
+        }
+        in_.seek(m.in_pos);
+        left_ = m.left;
+        produced_ = m.produced;
+        crc_ = m.crc;
+        cipher_ = m.cipher ? std::make_unique<zipfmt::Cipher>(*m.cipher) : nullptr;
+        failed_ = false;
+        failure_ = nullptr;
+        return true;
+    }
 
   private:
     size_t take_raw(unsigned char* to, size_t n) {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 namespace tp::test {
 
@@ -163,6 +165,66 @@ RunResult must_run(const std::vector<std::string>& argv, const std::string& cwd)
     RunResult r = run(argv, cwd);
     EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err << r.out;
     return r;
+}
+
+std::string wordy_text(size_t n, unsigned seed) {
+    static const char* const kWords[] = {"the", "file", "manager", "shows", "two", "panes", "of", "folders",
+                                         "and", "archives", "copy", "move", "pack", "delete", "with", "care"};
+    std::mt19937 gen(seed);
+    std::string s;
+    s.reserve(n + 16);
+    while (s.size() < n) {
+        s += kWords[gen() % 16];
+        s += gen() % 12 == 0 ? '\n' : ' ';
+        if (gen() % 7 == 0) s += std::to_string(gen() % 100000);
+    }
+    s.resize(n);
+    return s;
+}
+
+namespace {
+
+uint64_t bytes_read_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+} // namespace
+
+uint64_t read_going_back(FSDriver* d, const std::string& path, const std::string& data, int steps, int64_t step) {
+    FSFile* f = d->cls->open_file(d, path, kOpenRead, nullptr);
+    EXPECT_NE(f, nullptr) << path;
+    if (!f) return 0;
+    const auto size = static_cast<int64_t>(data.size());
+    char buf[64];
+    // To the end first, as Ctrl+End does.
+    EXPECT_EQ(f->ops->seek(f, size - 16, kSeekSet), 0);
+    EXPECT_EQ(f->ops->read(f, buf, 16), 16);
+    const uint64_t before = bytes_read_so_far();
+    int64_t at = size;
+    for (int i = 1; i <= steps && at > step; ++i) {
+        at = size - i * step - 7;
+        EXPECT_EQ(f->ops->seek(f, at, kSeekSet), 0);
+        const int64_t got = f->ops->read(f, buf, sizeof buf);
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<int64_t>(got, 0))),
+                  data.substr(static_cast<size_t>(at), sizeof buf))
+            << "at " << at;
+    }
+    const uint64_t read = bytes_read_so_far() - before;
+    // On from there to the end: the member's checks (a CRC) still hold.
+    std::string rest(static_cast<size_t>(size - at), '\0');
+    EXPECT_EQ(f->ops->seek(f, at, kSeekSet), 0);
+    int64_t done = 0;
+    for (int64_t r; done < size - at && (r = f->ops->read(f, rest.data() + done, rest.size() - done)) > 0;)
+        done += r;
+    EXPECT_EQ(done, size - at);
+    EXPECT_TRUE(rest == data.substr(static_cast<size_t>(at))) << "the rest from " << at;
+    file_close(&f);
+    return read;
 }
 
 } // namespace tp::test

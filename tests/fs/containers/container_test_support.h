@@ -50,6 +50,15 @@ void pack_tree(fs::FSRoot* root, const fs::FSDriverClass& cls, const std::string
 void pack_one(fs::FSRoot* root, const fs::FSDriverClass& cls, const std::string& target,
               const std::string& source);
 
+// `n` bytes of words from a small vocabulary: text that compresses about as well as prose.
+std::string wordy_text(size_t n, unsigned seed);
+
+// Reads 64 bytes of the member `path` of `d` at `steps` places going back from its end by `step`
+// bytes (the test fails where they differ from `data`), then from the last of them to the end.
+// Answers the bytes the process read from files meanwhile (rchar of /proc/self/io).
+uint64_t read_going_back(fs::FSDriver* d, const std::string& path, const std::string& data, int steps,
+                         int64_t step);
+
 // Runs a command in `cwd` and fails the test when it exits non-zero.
 RunResult must_run(const std::vector<std::string>& argv, const std::string& cwd = {});
 

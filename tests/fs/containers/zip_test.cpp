@@ -336,5 +336,31 @@ TEST_F(ZipFixture, ExtractAllWritesTheTree) {
     EXPECT_EQ(test::read_container(&root.root, (dir / "x").string()), expected);
 }
 
+// Going back in a deflated member starts from a mark taken on the way, a few MiB before the
+// place, not again from the member's first byte: 20 steps back through a 24 MiB member read
+// a fraction of what inflating from the start each time would read. Encrypted members too.
+TEST_F(ZipFixture, GoingBackInADeflatedMember) {
+    const std::string data = test::wordy_text(24 << 20, 5);
+    test::write_file(dir / "big.txt", data);
+    must_run({"zip", "-q", "-9", "plain.zip", "big.txt"}, dir.str());
+    must_run({"zip", "-q", "-9", "-P", "pw", "secret.zip", "big.txt"}, dir.str());
+    for (const char* name : {"plain.zip", "secret.zip"}) {
+        SCOPED_TRACE(name);
+        zip_set_preset_password("pw");
+        const auto packed = static_cast<double>(std::filesystem::file_size(dir / name));
+        FSDriver* d = test::mount(&root.root, (dir / name).string());
+        ASSERT_NE(d, nullptr);
+        const int steps = 20;
+        const int64_t step = 1 << 20;
+        // From the start each time: the packed bytes up to each place.
+        double from_start = 0;
+        for (int i = 1; i <= steps; ++i)
+            from_start += packed * static_cast<double>(data.size() - i * step) / static_cast<double>(data.size());
+        const uint64_t read = test::read_going_back(d, "big.txt", data, steps, step);
+        EXPECT_LT(static_cast<double>(read), from_start / 4) << read << " bytes read";
+        driver_release(&d);
+    }
+}
+
 } // namespace
 } // namespace tp::fs
