@@ -21,7 +21,15 @@
 #include "panes/pane.h"
 #include "platform/autostart.h"
 #include "platform/user_folders.h"
+#include "settings/config_advanced_page.h"
+#include "settings/config_color_page.h"
+#include "settings/config_display_page.h"
+#include "settings/config_editor_page.h"
+#include "settings/config_font_page.h"
 #include "settings/config_panel.h"
+#include "settings/config_settings_page.h"
+#include "settings/config_tools_page.h"
+#include "settings/config_viewers_page.h"
 #include "settings/favorite_panel.h"
 
 using namespace tp::engine;
@@ -81,14 +89,14 @@ CTarvelSetupDialog::CTarvelSetupDialog(wxWindow* parent) : CSetupDialog(parent, 
     state.unicode_tree = tp::fs::iso_prefer_joliet();
     state.translated = m.translated();
 
-    AddConfigPage("config0");
-    AddConfigPage("config1");
-    AddConfigPage("config_font", true);
-    AddConfigPage("config_color", true);
-    AddConfigPage("config2");
-    AddConfigPage("config3");
-    AddConfigPage("config4");
-    if (CConfigPanel* tools = AddConfigPage("config5", true))
+    AddConfigPage(new CConfig0, "config0");
+    AddConfigPage(new CConfig1, "config1");
+    AddConfigPage(new CConfig_Font, "config_font", true);
+    AddConfigPage(new CConfig_Color, "config_color", true);
+    AddConfigPage(new CConfig2, "config2");
+    AddConfigPage(new CConfig3, "config3");
+    AddConfigPage(new CConfig4, "config4");
+    if (CConfigPanel* tools = AddConfigPage(new CConfig5, "config5", true))
         Book()->SetPageText(static_cast<size_t>(Book()->FindPage(tools)), catalogue_text(kMsgExternalTools));
     if (CFavorites* favorites = CFavorites::Get()) {
         favorites_ = dynamic_cast<CFavoritePanel*>(wxXmlResource::Get()->LoadPanel(Book(), "config_fav"));
@@ -111,7 +119,7 @@ CTarvelSetupDialog::CTarvelSetupDialog(wxWindow* parent) : CSetupDialog(parent, 
     Bind(wxEVT_BUTTON, &CTarvelSetupDialog::OnEditStore, this, wxID_EDIT);
     Book()->ExpandNode(1);
     Book()->ExpandNode(static_cast<size_t>(std::max(0, Book()->FindPage(Page("config4")))));
-    SetSize(FromDIP(wxSize(860, 620)));
+    SetSize(FromDIP(wxSize(900, 700)));
     CentreOnParent();
 }
 

@@ -1,6 +1,7 @@
 #include "settings/setup_dialog.h"
 
 #include <wx/button.h>
+#include <wx/checklst.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -14,6 +15,13 @@ namespace {
 std::map<wxString, SetupPageHook>& hooks() {
     static std::map<wxString, SetupPageHook> registered;
     return registered;
+}
+
+void deselect_check_lists(wxWindow* window) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* list = dynamic_cast<wxCheckListBox*>(child)) list->DeselectAll();
+        deselect_check_lists(child);
+    }
 }
 
 wxString title_of(wxWindow* page, const wxString& fallback) {
@@ -52,15 +60,16 @@ CSetupDialog::CSetupDialog(wxWindow* parent, const wxString& title)
         wxID_OK);
 }
 
-CConfigPanel* CSetupDialog::AddConfigPage(const char* resource, bool sub) {
-    wxWindow* loaded = wxXmlResource::Get()->LoadPanel(book_, resource);
-    auto* page = dynamic_cast<CConfigPanel*>(loaded);
-    if (!page) {
-        delete loaded;
+CConfigPanel* CSetupDialog::AddConfigPage(CConfigPanel* page, const char* resource, bool sub) {
+    if (!wxXmlResource::Get()->LoadPanel(page, book_, resource)) {
+        delete page;
         return nullptr;
     }
     page->SetPageSelector([this](const wxString& name) { SelectPage(name); });
     page->Load(state_);
+    // A check list whose first item was checked holds a selection on GTK, and a page showing a
+    // selected list takes the keyboard from the tree: the pages open with nothing selected.
+    deselect_check_lists(page);
     AddPage(page, resource, page->Title(), sub);
     return page;
 }

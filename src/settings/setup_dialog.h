@@ -37,9 +37,10 @@ class CSetupDialog : public wxDialog {
     tp::engine::SetupState& State() { return state_; }
     wxTreebook* Book() const { return book_; }
 
-    // Loads the resource panel `resource` (a CConfigPanel), fills it from the state and adds it
-    // as a top page or, with `sub`, under the last top page. Null when the resources lack it.
-    CConfigPanel* AddConfigPage(const char* resource, bool sub = false);
+    // Loads the resource panel `resource` into `page` (the dialog owns it from here), fills it from
+    // the state and adds it as a top page or, with `sub`, under the last top page. Null when the
+    // resources lack it.
+    CConfigPanel* AddConfigPage(CConfigPanel* page, const char* resource, bool sub = false);
     // Adds any window as a page named `resource`, titled by its "title" text (else `title`).
     void AddPage(wxWindow* page, const wxString& resource, const wxString& title, bool sub = false);
     // Adds the registered page `resource`, if any; returns it.
