@@ -73,10 +73,10 @@ TEST(FrameCommands, WhatNothingCarriesOutIsDisabledWhereverAUserMeetsIt) {
         EXPECT_TRUE(reachable.count(id)) << id << ": listed but reached by no key, menu or bar";
         EXPECT_FALSE(enabled(f.frame, id)) << id;
     }
-    // The bars show it: F3 and F4 of the key bar, the icon toolbar's Open and Options.
+    // The bars show it: F3 and F4 of the key bar, the icon toolbar's Open.
     pump(300);
     for (int id : {command_id("view"), command_id("edit")}) EXPECT_FALSE(f.panel->GetKeyBar(0)->GetToolEnabled(id));
-    for (int id : {int(wxID_OPEN), int(wxID_PREFERENCES)}) EXPECT_FALSE(f.panel->GetIconToolbar()->GetToolEnabled(id));
+    EXPECT_FALSE(f.panel->GetIconToolbar()->GetToolEnabled(wxID_OPEN));
     EXPECT_TRUE(f.panel->GetKeyBar(0)->GetToolEnabled(command_id("file_copy")));
 }
 

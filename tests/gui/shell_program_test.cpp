@@ -167,8 +167,7 @@ TEST(ShellProgram, ShiftStarSelectsAsNumStarDoesCtrlUSwapsAndUnbuiltKeysDoNothin
 
     // Keys of commands nothing carries out yet open nothing (Ctrl+O opened the document
     // manager's file dialog) and leave the program as it was.
-    for (const char* key : {"F3", "F4", "alt+F3", "ctrl+o", "ctrl+q", "ctrl+m", "ctrl+j", "ctrl+F9",
-                            "shift+F9", "ctrl+f", "alt+F7"})
+    for (const char* key : {"F3", "F4", "alt+F3", "ctrl+o", "ctrl+q", "ctrl+m", "ctrl+j", "ctrl+f", "alt+F7"})
         s.keys(key);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(s.active(), d.main);
