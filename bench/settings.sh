@@ -27,17 +27,19 @@ wait_gone() { local i; for ((i = 0; i < 3000; i++)); do visible "$1" || return 0
 openbox >/dev/null 2>&1 &
 "$twinpane" --sdi >/dev/null 2>&1 &
 pid=$!
-wait_shown '^wxTwinpane' || { echo "the program's window did not appear" >&2; exit 1; }
+wait_shown 'wxTwinpane [0-9]' || { echo "the program's window did not appear" >&2; exit 1; }
 sleep 1
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"; }
 for ((r = 0; r < runs; r++)); do
-    xdotool search --onlyvisible --name '^wxTwinpane' windowactivate --sync 2>/dev/null || true
+    xdotool search --onlyvisible --name 'wxTwinpane [0-9]' windowactivate --sync 2>/dev/null || true
     t0=$(now); xdotool key ctrl+F9
     wait_shown '^Options$' || { echo "the dialog did not open" >&2; exit 1; }
     t1=$(now); echo "open $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')"
     sleep 0.3
-    xdotool search --onlyvisible --name '^Options$' windowactivate --sync 2>/dev/null || true
-    t0=$(now); xdotool key Return
+    d=$(xdotool search --onlyvisible --name '^Options$' | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$d")"
+    xdotool mousemove --window "$d" --sync $((WIDTH - 50)) $((HEIGHT - 26))
+    t0=$(now); xdotool click 1
     wait_gone '^Options$' || { echo "OK did not close the dialog" >&2; exit 1; }
     t1=$(now); echo "ok $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')"
     sleep 0.3
@@ -53,7 +55,7 @@ for ((r = 0; r < runs; r++)); do
     kill "$z" 2>/dev/null || true; wait "$z" 2>/dev/null || true
 done
 for ((c = 1; c <= 20; c++)); do
-    xdotool search --onlyvisible --name '^wxTwinpane' windowactivate --sync 2>/dev/null || true
+    xdotool search --onlyvisible --name 'wxTwinpane [0-9]' windowactivate --sync 2>/dev/null || true
     xdotool key ctrl+F9
     wait_shown '^Options$' || { echo "the dialog did not open" >&2; exit 1; }
     xdotool search --onlyvisible --name '^Options$' windowactivate --sync 2>/dev/null || true
