@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config git ccache
-  libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
+  libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev libx11-dev
   zlib1g-dev libminizip-dev libdeflate-dev libbz2-dev libssl-dev libarchive-dev libmspack-dev libmsi-dev libgsf-1-dev
   mdbtools-dev gettext libsecret-1-dev libcurl4-openssl-dev libsodium-dev
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-  xvfb xauth xdotool xclip imagemagick x11-utils dbus-x11 dbus-daemon at-spi2-core openbox trayer e2fsprogs
+  xvfb xauth xdotool xclip imagemagick zenity x11-utils dbus-x11 dbus-daemon at-spi2-core openbox trayer e2fsprogs
   zip unzip p7zip-full libarchive-tools arj xorriso genisoimage
   libdsk-utils cpmtools gcab msitools cabextract libgsf-bin
   vsftpd lftp curl python3-pyftpdlib python3-openssl iputils-ping hyperfine time

@@ -4,6 +4,7 @@
 
 #include "app/idle_once_handler.h"
 #include "app/net_commands.h"
+#include "app/setup_commands.h"
 #include "app/shell_commands.h"
 #include "app/tarvel_module.h"
 #include "resources/xrc.h"
@@ -26,6 +27,7 @@ bool App::OnInit() {
     if (help_shown_) return true;
     shell_ = std::make_unique<CShellCommands>();
     net_ = std::make_unique<CNetCommands>();
+    setup_ = std::make_unique<CSetupCommands>();
     if (!module_->OnInit()) {
         module_->OnExit();
         return false;
@@ -75,5 +77,6 @@ bool App::TryBefore(wxEvent& event) {
     }
     if (shell_ && shell_->ProcessEventLocally(event)) return true;
     if (net_ && net_->ProcessEventLocally(event)) return true;
+    if (setup_ && setup_->ProcessEventLocally(event)) return true;
     return wxApp::TryBefore(event);
 }

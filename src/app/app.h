@@ -13,6 +13,7 @@
 #include "engine/command_line.h"
 
 class CNetCommands;
+class CSetupCommands;
 class CShellCommands;
 class wxIdleOnceEvtHandler;
 class wxTarvelModule;
@@ -36,6 +37,7 @@ class App : public wxApp {
     wxTarvelModule* module_ = nullptr;
     std::unique_ptr<CShellCommands> shell_;
     std::unique_ptr<CNetCommands> net_;
+    std::unique_ptr<CSetupCommands> setup_;
     std::unique_ptr<wxIdleOnceEvtHandler> idle_once_;
     bool help_shown_ = false;
 };

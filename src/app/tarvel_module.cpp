@@ -31,6 +31,8 @@
 #include "app/sdi_frame.h"
 #include "app/top_level_show.h"
 #include "app/task_bar_icon.h"
+#include "app/tarvel_setup_dialog.h"
+#include "app/tray_hotkey.h"
 #include "app/resource_archive.h"
 #include "resources/xrc.h"
 #include "engine/app_info.h"
@@ -210,6 +212,7 @@ bool wxTarvelModule::OnInit_LoadOptions() {
     paths.language_folder = tp::platform::program_folder(tp::platform::ProgramFolder::Locale);
     paths.plugin_folder = tp::platform::program_folder(tp::platform::ProgramFolder::Library) + "/plugins";
     options_->load(*store_, start_time_, paths);
+    options_->clamp();
     first_run_ = options_->first_run();
     context_.read_work_dirs();
     fs_root_.copy_buffer = options_->copy_buffer_bytes();
@@ -360,6 +363,7 @@ bool wxTarvelModule::OnInit_Done() {
     wxWindow* top = wxTheApp->GetTopWindow();
     if (!top) return false;
     tools_.post_init(top->GetHandle());
+    if (options_->Hotkey.key) apply_tray_hotkey(top);
     return true;
 }
 
@@ -385,7 +389,12 @@ void wxTarvelModule::create_main_window() {
     else if (!command_line_.aui) frame = CMDIFrame::Create(*this);
     if (!frame) return;
     wxTheApp->SetTopWindow(frame);
-    if (!tray_icon_) tp::app::show_top_level(frame);
+    if (!tray_icon_) {
+        // The show state of the desktop's start-up entry (--show).
+        if (command_line_.show.IsSameAs("maximized", false)) frame->Maximize();
+        tp::app::show_top_level(frame);
+        if (command_line_.show.IsSameAs("minimized", false)) frame->Iconize();
+    }
     // Folders and files named on the command line open in the active pane. (The viewers that
     // would open files as documents of the multiple-document frame do not exist yet.)
     if (auto* main = dynamic_cast<CTarvelFrame*>(frame))
@@ -408,6 +417,7 @@ void wxTarvelModule::delete_tray_icon() { tray_icon_.reset(); }
 void wxTarvelModule::OnExit_Stop() { log_marker("exit1"); }
 
 void wxTarvelModule::OnExit_DLL() {
+    tp::app::unregister_tray_hotkey();
     tools_.term();
     tp::app::remove_fs_hooks(fs_root_);
 }
@@ -459,19 +469,21 @@ void wxTarvelModule::log_marker(const char* text) {
     }
 }
 
-void wxTarvelModule::save_options() {
-    if (!store_ || !options_) return;
-    options_->save(*store_);
-    for (auto& saver : savers_) saver(*store_);
-    store_->flush();
+bool wxTarvelModule::save_options() {
+    if (!store_ || !options_) return false;
+    save_all(*store_);
+    return store_->flush();
 }
 
-bool wxTarvelModule::switch_store(tp::engine::CSettingsStore::Kind kind) {
-    auto next = tp::engine::CSettingsStore::switch_to(kind, tp::engine::CSettingsStore::Locations::standard(),
-                                                      [this](tp::engine::CSettingsStore& s) {
-                                                          options_->save(s);
-                                                          for (auto& saver : savers_) saver(s);
-                                                      });
+void wxTarvelModule::save_all(tp::engine::CSettingsStore& store) {
+    options_->save(store);
+    for (auto& saver : savers_) saver(store);
+}
+
+bool wxTarvelModule::switch_store(tp::engine::CSettingsStore::Kind kind, wxString* error) {
+    auto next = tp::engine::CSettingsStore::switch_to(
+        kind, tp::engine::CSettingsStore::Locations::standard(),
+        [this](tp::engine::CSettingsStore& s) { save_all(s); }, error);
     if (!next) return false;
     wxConfigBase::Set(next->config_ptr());
     store_ = std::move(next);

@@ -75,15 +75,18 @@ class wxTarvelModule : public wxModule, public CDPApp {
     // Writes `text` as the whole content of the log file when LogExit is on and LogPath is set.
     void log_marker(const char* text);
 
-    // Saves the options and everything that registered a saver into the store, then flushes it.
-    void save_options();
+    // Saves the options and everything that registered a saver into the store, then flushes it;
+    // false when the store could not be written (the store's error() says why).
+    bool save_options();
+    // Writes every option and every saver's state into `store` (a store switch, an export).
+    void save_all(tp::engine::CSettingsStore& store);
     // Parts that keep state in the store (frame layout, panes, recent files, ...) register here;
     // they are called by save_options() after the options record.
     void add_saver(std::function<void(tp::engine::CSettingsStore&)> saver) { savers_.push_back(std::move(saver)); }
 
     // Switches the settings store (see CSettingsStore::switch_to); false when the new store
-    // could not be written, the old one then stays.
-    bool switch_store(tp::engine::CSettingsStore::Kind kind);
+    // could not be written, the old one then stays and `error` receives the reason.
+    bool switch_store(tp::engine::CSettingsStore::Kind kind, wxString* error = nullptr);
 
     // The elevation check: true when the program may go on with a command that needs
     // administrator rights. Otherwise it saves the options, starts the program again elevated

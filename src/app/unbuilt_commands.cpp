@@ -13,9 +13,8 @@ constexpr const char* kUnbuiltCommands[] = {
     "quick_key", "mode_quick",
     // Find files: Alt+F7, the key bar and the icon toolbar.
     "cmd_find",
-    // Settings: Ctrl+F9, Shift+F9, the Tools menu, the key bar, the icon toolbar, the column
-    // header's menu.
-    "wxID_PREFERENCES", "save_config", "col_setup",
+    // The column setup of the column header's menu.
+    "col_setup",
     // FTP: Ctrl+F, the icon toolbar, the Network menu.
     "ftp", "ftp_connect", "ftp_password",
     // Virtual disk mounts: Ctrl+M, Ctrl+J, the icon toolbar, Tools > Disk.

@@ -152,7 +152,7 @@ constexpr Entry kProgram[] = {
     {135, wxTRANSLATE("{filter}XML Files")},
     {136, wxTRANSLATE("{filter}HTML Files")},
     {137, wxTRANSLATE("{filter}Media Files")},
-    {138, wxTRANSLATE("{filter}Registry Files")},
+    {138, wxTRANSLATE("{filter}Config Files")},
     {139, wxTRANSLATE("{filter}Text Profile Files")},
     {140, wxTRANSLATE("{filter}Executable Files")},
     {141, wxTRANSLATE("{filter}Icon Files")},

@@ -14,6 +14,7 @@ void describe_command_line(wxCmdLineParser& parser) {
     parser.AddOption("l", "lang", "Specify language");
     parser.AddLongSwitch("langdialog", "Language dialog");
     parser.AddOption("x", "xlate", "Translate word");
+    parser.AddLongOption("show", "Show state (minimized, maximized)");
     parser.AddParam("Input filename(s)", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
 }
 
@@ -28,6 +29,7 @@ CommandLine evaluate_command_line(const wxCmdLineParser& parser) {
     c.lang = parser.Found("lang", &c.language);
     c.langdialog = parser.Found("langdialog");
     c.xlate = parser.Found("xlate", &c.translate);
+    parser.Found("show", &c.show);
     for (size_t i = 0; i < parser.GetParamCount(); ++i) c.files.push_back(parser.GetParam(i));
     return c;
 }
@@ -47,7 +49,8 @@ wxString command_line_usage(const wxString& program) {
         "viewers; --sdi a single window with one pair of panes; --tray starts with the icon in the\n"
         "desktop's tray instead of the window. --run runs a tool of the tool library by name.\n"
         "--lang chooses the language of the texts (a code such as \"de\"), --langdialog asks for it,\n"
-        "--xlate shows the translation of a word.");
+        "--xlate shows the translation of a word. --show=minimized or --show=maximized opens the\n"
+        "window in that state (the desktop's start-up entry uses it).");
     return parser.GetUsageString();
 }
 

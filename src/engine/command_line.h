@@ -16,10 +16,12 @@ struct CommandLine {
     wxString language;  // the "lang" value (a language name or code), empty when not given
     wxString translate; // the "xlate" word
     wxString tool;      // the "run" tool name
+    wxString show;      // the "show" state: "minimized", "maximized" (any case), else normal
     std::vector<wxString> files;
 };
 
-// Adds the description (switches mdi, sdi, aui, tray, debug, langdialog; options run, lang, xlate;
+// Adds the description (switches mdi, sdi, aui, tray, debug, langdialog; options run, lang, xlate,
+// show;
 // any number of file names) to `parser`.
 void describe_command_line(wxCmdLineParser& parser);
 

@@ -2,6 +2,8 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+
 #include "fs/fs.h"
 #include "platform/desktop.h"
 #include "platform/secret_store.h"
@@ -102,6 +104,11 @@ wxString folder_option(const wxString& value, const std::string& fallback, const
 
 } // namespace
 
+const std::vector<std::string>& tool_candidates(size_t tool) {
+    static const std::vector<std::string> none;
+    return tool < kToolCandidates.size() ? kToolCandidates[tool] : none;
+}
+
 PaneScheme builtin_pane_scheme(int scheme) {
     switch (scheme) {
     case 2: // B/W
@@ -185,6 +192,27 @@ void COptions::load(CSettingsStore& store, time_t process_start, const Paths& pa
             }
         }
     }
+}
+
+void COptions::clamp() {
+    auto within = [](int& v, int low, int high, int fallback) {
+        if (v < low || v > high) v = fallback;
+    };
+    CopyBuffer = std::clamp(CopyBuffer, 4, 65536);
+    within(EnableSearchMod, 0, 3, 1);
+    within(Context, 0, 2, 1);
+    within(ContextCtrl, 0, 2, 0);
+    within(color_scheme, 0, 4, 0);
+    for (ViewerColours* v : {&viewer, &editor, &hex, &archive, &database})
+        if (v->DefaultColor != 0 && v->DefaultColor != 1) v->DefaultColor = 2;
+    if (Keybar_DefaultColor != 0 && Keybar_DefaultColor != 1) Keybar_DefaultColor = 2;
+    if (SizeFormat != 0) SizeFormat = 3;
+    within(SlideshowSpeed, 1, 3600, 4);
+    if (Slash != "/" && Slash != "\\") Slash = Slash.StartsWith("\\") ? "\\" : "/";
+    // A hot key is Alt, Ctrl and Shift (1, 2, 4) over a letter, a digit or F1 to F12.
+    const bool key_ok = (Hotkey.key >= 'A' && Hotkey.key <= 'Z') || (Hotkey.key >= '0' && Hotkey.key <= '9') ||
+                        (Hotkey.key >= 340 && Hotkey.key < 352);
+    if (Hotkey.modifiers < 0 || Hotkey.modifiers > 7 || !key_ok) Hotkey = {};
 }
 
 void COptions::fill_registry(fs::FSRegistry& registry) const {

@@ -48,6 +48,10 @@ struct PaneScheme {
     bool operator==(const PaneScheme&) const = default;
 };
 
+// The programs tried, in order, for external tool `tool` (0 Search ... 4 Image viewer) that has no
+// path yet; the settings dialog offers those found as presets.
+const std::vector<std::string>& tool_candidates(size_t tool);
+
 // The built-in pane schemes that do not depend on system colours: Classic (0), B/W (2), White (3).
 PaneScheme builtin_pane_scheme(int scheme);
 
@@ -70,6 +74,10 @@ class COptions {
     void load(CSettingsStore& store, time_t process_start, const Paths& paths);
     // Writes every key.
     void save(CSettingsStore& store) const;
+    // Brings values a damaged or hand-edited store may hold back into their ranges (the program
+    // calls it after load()): CopyBuffer 4 to 65,536 KB, the choice indexes, colour choices (other than 0 and 1
+    // read as Custom), the pane scheme, the separator, a hot key that no key gives.
+    void clamp();
 
     // The copy buffer of the file-system layer, in bytes.
     size_t copy_buffer_bytes() const { return static_cast<size_t>(CopyBuffer) * 1024; }
@@ -171,6 +179,8 @@ class COptions {
     bool Editor_Enable = true;
     bool Editor_Internal = true;
     bool Editor_WordWrap = false; // the text viewer wraps long lines
+    // The internal editor's kind (Simple or Advanced): chosen in the settings dialog, not stored.
+    bool Editor_Advanced = true;
     ViewerColours editor;
     bool Hex_Enable = true;
     ViewerColours hex;

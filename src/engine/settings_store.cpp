@@ -1,8 +1,14 @@
 #include "engine/settings_store.h"
 
 #include <wx/convauto.h>
+#include <wx/ffile.h>
+#include <wx/log.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "engine/app_info.h"
@@ -22,6 +28,25 @@ wxString prefixed(const wxString& prefix, const char* name) {
 
 wxChar list_letter(size_t i) { return i < 26 ? wxChar('a' + i) : wxChar('A' + (i - 26)); }
 
+// Why an existing store file cannot be read as the configuration reads it: no access, or text
+// its converter refuses ("" when it reads, or when there is no file).
+wxString read_failure(const std::string& path) {
+    if (!file_exists(path)) return {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return wxString::FromUTF8(std::strerror(errno));
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    const bool failed = std::ferror(f);
+    const int saved = errno;
+    std::fclose(f);
+    if (failed) return wxString::FromUTF8(std::strerror(saved));
+    if (bytes.empty()) return {};
+    wxConvAuto conv;
+    if (conv.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED) return "the file is not UTF-8 text";
+    return {};
+}
+
 } // namespace
 
 CSettingsStore::Locations CSettingsStore::Locations::standard() {
@@ -34,6 +59,8 @@ CSettingsStore::Locations CSettingsStore::Locations::standard() {
 }
 
 CSettingsStore::CSettingsStore(Kind kind, std::string path) : kind_(kind), path_(std::move(path)) {
+    unreadable_ = read_failure(path_);
+    wxLogNull quiet; // an unreadable file is reported by flush(), not by a log box at start
     config_ = std::make_unique<wxFileConfig>(kAppName, kVendorName, wxString::FromUTF8(path_), wxString(),
                                              wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
     // The store may hold passwords: keep it readable by its owner only.
@@ -65,8 +92,20 @@ std::string CSettingsStore::folder() const {
 }
 
 bool CSettingsStore::flush() {
-    if (platform::make_folders(folder()) != 0) return false;
-    return config_->Flush();
+    error_.clear();
+    if (!unreadable_.empty()) {
+        error_ = unreadable_;
+        return false;
+    }
+    if (platform::make_folders(folder()) != 0) {
+        error_ = wxString::FromUTF8(std::strerror(errno));
+        return false;
+    }
+    wxLogNull quiet;
+    errno = 0;
+    if (config_->Flush()) return true;
+    error_ = errno ? wxString::FromUTF8(std::strerror(errno)) : wxString("the file could not be written");
+    return false;
 }
 
 void CSettingsStore::read(const wxString& key, bool& value) {
@@ -76,7 +115,7 @@ void CSettingsStore::read(const wxString& key, bool& value) {
 
 void CSettingsStore::read(const wxString& key, int& value) {
     long v;
-    if (config_->Read(key, &v)) value = static_cast<int>(v);
+    if (config_->Read(key, &v)) value = static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 void CSettingsStore::read(const wxString& key, wxString& value) { config_->Read(key, &value); }

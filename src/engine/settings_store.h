@@ -8,7 +8,10 @@
 // HKCU\Software\<vendor>\<application>\V01.00.00 key takes on this platform).
 //
 // Every read takes the current value as its default: a missing key or a value of the wrong type
-// leaves the caller's value as it was. The store is used on the user-interface thread only.
+// leaves the caller's value as it was. A store whose file exists but cannot be read (no access,
+// or text that is not UTF-8) starts empty and is never written: flush() fails with the reason, so
+// that the file is not replaced by less than it held. The store is used on the user-interface
+// thread only.
 #pragma once
 
 #include <wx/fileconf.h>
@@ -76,8 +79,11 @@ class CSettingsStore {
     // store keeps using it and must outlive no user of it. Returns the object.
     wxFileConfig* config_ptr() { return config_.get(); }
 
-    // Writes pending changes, creating the store's folder first. False when it cannot be written.
+    // Writes pending changes, creating the store's folder first. False when it cannot be written
+    // or when its file could not be read at opening; error() then says why.
     bool flush();
+    // Why the store could not be read or written ("" when nothing failed).
+    const wxString& error() const { return error_; }
 
     // Plain values (the key may be a path relative to the current group, or absolute).
     void read(const wxString& key, bool& value);
@@ -112,12 +118,16 @@ class CSettingsStore {
     // into it, flushes it, and when the target is the per-user store renames each existing INI file
     // to "<name>.bak" (deleting an older ".bak" first) so that the per-user store wins at the next
     // start. Returns the new store, or nothing when it could not be written (the INI files are then
-    // left alone).
+    // left alone, and `error` receives the reason).
     template <class SaveAll>
-    static std::unique_ptr<CSettingsStore> switch_to(Kind target, const Locations& where, SaveAll&& save_all) {
+    static std::unique_ptr<CSettingsStore> switch_to(Kind target, const Locations& where, SaveAll&& save_all,
+                                                     wxString* error = nullptr) {
         auto store = open_kind(target, where);
         save_all(*store);
-        if (!store->flush()) return nullptr;
+        if (!store->flush()) {
+            if (error) *error = store->error();
+            return nullptr;
+        }
         if (target == Kind::UserStore) retire_ini_files(where);
         return store;
     }
@@ -134,6 +144,8 @@ class CSettingsStore {
     Kind kind_;
     std::string path_;
     std::unique_ptr<wxFileConfig> config_;
+    wxString unreadable_; // why the existing file could not be read ("" when it could)
+    wxString error_;
 };
 
 } // namespace tp::engine

@@ -49,12 +49,14 @@ AutostartEntry read_autostart(const std::string& name) {
         std::string word;
         while (words >> word) {
             if (strcasecmp(word.c_str(), "--tray") == 0) entry.tray = true;
+            if (strcasecmp(word.c_str(), "--show=minimized") == 0) entry.show = AutostartShow::Minimized;
+            if (strcasecmp(word.c_str(), "--show=maximized") == 0) entry.show = AutostartShow::Maximized;
         }
     }
     return entry;
 }
 
-int write_autostart(const std::string& name, const std::string& executable, bool tray) {
+int write_autostart(const std::string& name, const std::string& executable, bool tray, AutostartShow show) {
     if (executable.find_first_of("\r\n") != std::string::npos) {
         errno = EINVAL;
         return -1;
@@ -68,7 +70,11 @@ int write_autostart(const std::string& name, const std::string& executable, bool
         out << "[Desktop Entry]\n"
             << "Type=Application\n"
             << "Name=" << name << "\n"
-            << "Exec=" << exec_argument(executable) << (tray ? " --tray" : "") << "\n"
+            << "Exec=" << exec_argument(executable) << (tray ? " --tray" : "")
+            << (show == AutostartShow::Minimized   ? " --show=minimized"
+                : show == AutostartShow::Maximized ? " --show=maximized"
+                                                   : "")
+            << "\n"
             << "X-GNOME-Autostart-enabled=true\n";
         out.flush();
         if (!out) {

@@ -73,11 +73,10 @@ TEST(FrameCommands, WhatNothingCarriesOutIsDisabledWhereverAUserMeetsIt) {
         EXPECT_TRUE(reachable.count(id)) << id << ": listed but reached by no key, menu or bar";
         EXPECT_FALSE(enabled(f.frame, id)) << id;
     }
-    // The bars show it: the icon toolbar's Options; F3 and F4 of the key bar, which view and edit
-    // files, are off on the parent entry the cursor is on.
+    // The bars show it: F3 and F4 of the key bar, which view and edit files, are off on the parent
+    // entry the cursor is on.
     pump(300);
     for (int id : {command_id("view"), command_id("edit")}) EXPECT_FALSE(f.panel->GetKeyBar(0)->GetToolEnabled(id));
-    EXPECT_FALSE(f.panel->GetIconToolbar()->GetToolEnabled(wxID_PREFERENCES));
     EXPECT_TRUE(f.panel->GetKeyBar(0)->GetToolEnabled(command_id("file_copy")));
 }
 

@@ -166,8 +166,8 @@ TEST(ShellProgram, ShiftStarSelectsAsNumStarDoesCtrlUSwapsAndUnbuiltKeysDoNothin
     EXPECT_EQ(focused_path(s, d), (left / "a.txt").string());
 
     // Keys of commands nothing carries out yet open nothing and leave the program as it was (the
-    // viewers' F3, F4, Alt+F3 and Ctrl+O are carried out now).
-    for (const char* key : {"ctrl+q", "ctrl+m", "ctrl+j", "ctrl+F9", "shift+F9", "ctrl+f", "alt+F7"})
+    // viewers' F3, F4, Alt+F3 and Ctrl+O and the settings' Ctrl+F9 and Shift+F9 are carried out now).
+    for (const char* key : {"ctrl+q", "ctrl+m", "ctrl+j", "ctrl+f", "alt+F7"})
         s.keys(key);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(s.active(), d.main);
