@@ -70,7 +70,6 @@ class FtpSession {
     size_t out_len_ = 0;
     bool out_end_ = false;
     bool paused_ = false;
-    bool uploading_ = false;
     LineSink sink_;
     std::string line_; // a listing line not yet ended
     bool line_too_long_ = false;
